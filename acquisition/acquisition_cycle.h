@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QObject>
+#include <QTimer>
+#include <chrono>
+#include <utility>
+
+#include "acquisition/linkora_session.h"
+
+namespace korva {
+
+inline constexpr std::chrono::milliseconds kDiscoveryInterval{20};
+inline constexpr std::chrono::milliseconds kLegacyUsbInterval{15};
+inline constexpr std::chrono::milliseconds kVaruUsbInterval{200};
+inline constexpr std::chrono::milliseconds kBluetoothInterval{500};
+
+// Which regulators are present: (regulator #1, regulator #2).
+using Presence = std::pair<bool, bool>;
+
+// The acquisition tick on its timer: discovers a Linkora while there is no link, otherwise polls it.
+// The next tick comes one interval after the end of the current one, so slow polls never pile up.
+class AcquisitionCycle : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit AcquisitionCycle(LinkoraSession& session, QObject* parent = nullptr);
+
+  // Modal commands pause the cycle with Stop and resume it with Start. A tick that is waiting inside
+  // a poll meanwhile is not doubled: the timer comes back only once that tick has ended.
+  void Start();
+  void Stop();
+  bool IsStarted() const { return started_; }
+  std::chrono::milliseconds Interval() const { return timer_.intervalAsDuration(); }
+
+  // One acquisition tick; does nothing when called while another tick is still running.
+  void LocalDataAcquisitionTimerTimer();
+
+  // The presence test: true when both regulators' presence is as on the previous tick.
+  bool PresenceUnchanged();
+
+ signals:
+  // After a tick that ran a poll; the link flags tell whether the link survived it.
+  void PollCompleted();
+  // The pair of present regulators differs from the previous tick: the picture must be laid out again.
+  void PresenceChanged();
+
+ private:
+  void RaiseLinkFlag(DiscoveryResult result);
+  bool RunPoll();
+
+  LinkoraSession& session_;
+  QTimer timer_;
+  bool started_ = false;
+  bool tickRunning_ = false;
+  Presence presenceNow_{false, false};
+  Presence presencePrevious_{false, false};
+};
+
+}  // namespace korva
