@@ -2,7 +2,7 @@
 
 namespace korva {
 
-AcquisitionCycle::AcquisitionCycle(LinkoraSession& session, QObject* parent) : QObject(parent), session_(session) {
+AcquisitionCycle::AcquisitionCycle(LinkoraSession& session, QObject* parent) : QObject(parent), session_(session), timer_(this) {
   timer_.setObjectName("LocalDataAcquisitionTimer");
   timer_.setSingleShot(true);
   timer_.setInterval(kDiscoveryInterval);

@@ -1,0 +1,168 @@
+#include "acquisition/acquisition_cycle.h"
+
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+#include <QTimer>
+
+#include "tests/support/manual_clock.h"
+#include "tests/support/scripted_hid.h"
+#include "tests/support/scripted_serial.h"
+
+namespace korva {
+namespace {
+
+using std::chrono::milliseconds;
+
+std::vector<std::uint8_t> BluetoothAnswer(std::uint8_t presenceBits) {
+  std::vector<std::uint8_t> answer(44, 0);
+  answer[2] = presenceBits;  // frame byte 0 follows the two leading bytes
+  return answer;
+}
+
+class AcquisitionCycleTest : public ::testing::Test {
+ protected:
+  void Tick() { cycle.LocalDataAcquisitionTimerTimer(); }
+
+  // A Linkora Varu on USB reporting the given presence bits (frame byte 0) for `polls` polls.
+  std::shared_ptr<testing::HidScript> PlugVaru(std::uint8_t presenceBits, int pollCount) {
+    auto linkora = backend.Add("/dev/hidraw0");
+    linkora->Answer({102, 0xFF});
+    for (int i = 0; i < pollCount; ++i) {
+      linkora->Answer({102, 0xFF, 0});
+      linkora->Answer({100, 0, presenceBits});
+    }
+    return linkora;
+  }
+
+  std::shared_ptr<testing::LineScript> ConnectBluetooth(std::uint8_t presenceBits) {
+    auto line = std::make_shared<testing::LineScript>();
+    line->arrivingOnWait = BluetoothAnswer(presenceBits);
+    session.Serial.Adopt(std::make_unique<testing::ScriptedSerialPort>(line));
+    session.Link.BluetoothConnected = true;
+    return line;
+  }
+
+  testing::ManualClock clock;
+  testing::ScriptedHidBackend backend;
+  LinkoraSession session{clock, backend};
+  AcquisitionCycle cycle{session};
+  QSignalSpy polls{&cycle, &AcquisitionCycle::PollCompleted};
+  QSignalSpy relayouts{&cycle, &AcquisitionCycle::PresenceChanged};
+};
+
+TEST_F(AcquisitionCycleTest, WithoutADeviceEveryTickDiscoversAt20Ms) {
+  for (int i = 0; i < 3; ++i) Tick();
+  EXPECT_EQ(backend.Opens(), 0);
+  EXPECT_FALSE(session.Link.AnyLink());
+  EXPECT_EQ(cycle.Interval(), kDiscoveryInterval);
+  EXPECT_EQ(polls.count(), 0);
+  EXPECT_EQ(relayouts.count(), 0);
+}
+
+TEST_F(AcquisitionCycleTest, DiscoveredVaruIsPolledInTheSameTick) {
+  auto linkora = PlugVaru(0b101, 2);
+  Tick();
+  EXPECT_TRUE(session.Link.VaruUsbConnected);
+  EXPECT_FALSE(session.Link.LegacyUsbConnected || session.Link.BluetoothConnected);
+  EXPECT_EQ(linkora->written.size(), 3u) << "identification, status, block";
+  EXPECT_EQ(cycle.Interval(), kVaruUsbInterval);
+  EXPECT_EQ(polls.count(), 1);
+  EXPECT_EQ(relayouts.count(), 1);
+  EXPECT_TRUE(session.Telemetry.Regulator1.Connected && session.Telemetry.Regulator2.Connected);
+
+  Tick();
+  EXPECT_EQ(relayouts.count(), 1) << "the same pair causes no second layout";
+  EXPECT_EQ(backend.Opens(), 1) << "no discovery while the link is up";
+}
+
+TEST_F(AcquisitionCycleTest, LostVaruIsRediscoveredAtItsOwnInterval) {
+  auto linkora = PlugVaru(0b001, 1);
+  Tick();
+  ASSERT_TRUE(session.Link.VaruUsbConnected);
+  Tick();  // the device no longer answers
+  EXPECT_FALSE(session.Link.AnyLink());
+  EXPECT_FALSE(session.Telemetry.Regulator1.Connected);
+  EXPECT_EQ(relayouts.count(), 2);
+  EXPECT_EQ(polls.count(), 2) << "the tick that lost the link still ran a poll";
+  EXPECT_EQ(cycle.Interval(), kVaruUsbInterval);
+
+  linkora->Answer({102, 0xFF});
+  Tick();
+  EXPECT_TRUE(linkora->closed);
+  EXPECT_EQ(backend.Opens(), 2);
+}
+
+TEST_F(AcquisitionCycleTest, LegacyLinkPollsEvery15Ms) {
+  auto linkora = backend.Add("/dev/hidraw0");
+  linkora->Answer({102, 0x00});
+  linkora->Answer({2, 14, 1, 2, 14, 40});
+  Tick();
+  EXPECT_TRUE(session.Link.LegacyUsbConnected);
+  EXPECT_TRUE(session.Telemetry.Regulator1.Connected);
+  EXPECT_FLOAT_EQ(session.Telemetry.Regulator1.Voltage, 14.40f);
+  EXPECT_EQ(cycle.Interval(), kLegacyUsbInterval);
+
+  Tick();  // no answer: the link is lost, rediscovery follows at the same pace
+  EXPECT_FALSE(session.Link.LegacyUsbConnected);
+  EXPECT_FALSE(session.Telemetry.Regulator1.Connected);
+  EXPECT_EQ(cycle.Interval(), kLegacyUsbInterval);
+}
+
+TEST_F(AcquisitionCycleTest, BluetoothPollWaitsASecondAndLossClosesThePort) {
+  auto line = ConnectBluetooth(0b100);
+  Tick();
+  EXPECT_EQ(clock.WaitedSeconds(), 1.0);
+  EXPECT_TRUE(session.Telemetry.Regulator2.Connected);
+  EXPECT_EQ(cycle.Interval(), kBluetoothInterval);
+
+  line->arrivingOnWait.clear();
+  Tick();
+  EXPECT_FALSE(session.Link.BluetoothConnected);
+  EXPECT_FALSE(session.Serial.SerialHandleValid());
+  EXPECT_FALSE(session.Telemetry.Regulator2.Connected);
+  EXPECT_EQ(cycle.Interval(), kBluetoothInterval);
+}
+
+TEST_F(AcquisitionCycleTest, TimerRestartsOneIntervalAfterEachTick) {
+  cycle.Start();
+  ASSERT_TRUE(cycle.IsStarted());
+  Tick();
+  auto* timer = cycle.findChild<QTimer*>("LocalDataAcquisitionTimer");
+  ASSERT_NE(timer, nullptr);
+  EXPECT_TRUE(timer->isActive());
+  cycle.Stop();
+  EXPECT_FALSE(timer->isActive());
+  Tick();
+  EXPECT_FALSE(timer->isActive()) << "a stopped cycle stays stopped after a tick";
+}
+
+TEST_F(AcquisitionCycleTest, PausingAndResumingDuringAWaitingTickRunsNoSecondTick) {
+  auto line = ConnectBluetooth(0b001);
+  cycle.Start();
+  auto* timer = cycle.findChild<QTimer*>("LocalDataAcquisitionTimer");
+  bool timerRanDuringWait = true;
+  QTimer::singleShot(0, [&] {
+    // A modal command pauses and resumes the cycle while the poll waits for its answer.
+    cycle.Stop();
+    cycle.Start();
+    timerRanDuringWait = timer->isActive();
+    Tick();
+  });
+  Tick();
+  EXPECT_EQ(line->sent.size(), 1u) << "only one poll byte: the nested tick did nothing";
+  EXPECT_FALSE(timerRanDuringWait);
+  EXPECT_TRUE(timer->isActive());
+  EXPECT_EQ(polls.count(), 1);
+}
+
+TEST_F(AcquisitionCycleTest, PausingDuringAWaitingTickKeepsTheCyclePaused) {
+  ConnectBluetooth(0b001);
+  cycle.Start();
+  QTimer::singleShot(0, [&] { cycle.Stop(); });
+  Tick();
+  EXPECT_FALSE(cycle.findChild<QTimer*>("LocalDataAcquisitionTimer")->isActive());
+}
+
+}  // namespace
+}  // namespace korva

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "link/hid_device.h"
+
+namespace korva::testing {
+
+// What a scripted device was asked and will answer; shared with the test after the device is handed over.
+struct HidScript {
+  std::optional<HidAttributes> attributes = HidAttributes{0x04D8, 0xEDE4, 1};
+  std::deque<std::optional<HidReport>> answers;  // nullopt: no input report arrives
+  bool writesFail = false;
+  std::vector<HidReport> written;
+  int reads = 0;
+  bool closed = false;
+
+  // Queues an input report whose payload (after the report id) starts with `payload`.
+  void Answer(std::initializer_list<std::uint8_t> payload) {
+    HidReport report{};
+    std::copy(payload.begin(), payload.end(), report.begin() + 1);
+    answers.push_back(report);
+  }
+};
+
+class ScriptedHidDevice final : public HidDevice {
+ public:
+  explicit ScriptedHidDevice(std::shared_ptr<HidScript> script) : script_(std::move(script)) {}
+  ~ScriptedHidDevice() override { script_->closed = true; }
+
+  std::optional<HidAttributes> Attributes() override { return script_->attributes; }
+  bool Write(const HidReport& report) override {
+    script_->written.push_back(report);
+    return !script_->writesFail;
+  }
+  bool Read(HidReport& report, std::chrono::milliseconds) override {
+    ++script_->reads;
+    if (script_->answers.empty() || !script_->answers.front()) {
+      if (!script_->answers.empty()) script_->answers.pop_front();
+      return false;
+    }
+    report = *script_->answers.front();
+    script_->answers.pop_front();
+    return true;
+  }
+
+ private:
+  std::shared_ptr<HidScript> script_;
+};
+
+// A bus of scripted devices by path, in enumeration order; a path without a script cannot be opened.
+class ScriptedHidBackend final : public HidBackend {
+ public:
+  std::shared_ptr<HidScript> Add(const std::string& path, bool opens = true) {
+    auto script = std::make_shared<HidScript>();
+    paths_.push_back(path);
+    if (opens) scripts_[path] = script;
+    return script;
+  }
+  void FailEnumeration() { enumerationFails_ = true; }
+  int Opens() const { return opens_; }
+
+  std::optional<std::vector<std::string>> EnumerateDevicePaths() override {
+    if (enumerationFails_) return std::nullopt;
+    return paths_;
+  }
+  std::unique_ptr<HidDevice> Open(const std::string& path) override {
+    ++opens_;
+    const auto found = scripts_.find(path);
+    if (found == scripts_.end()) return nullptr;
+    return std::make_unique<ScriptedHidDevice>(found->second);
+  }
+
+ private:
+  std::vector<std::string> paths_;
+  std::map<std::string, std::shared_ptr<HidScript>> scripts_;
+  bool enumerationFails_ = false;
+  int opens_ = 0;
+};
+
+}  // namespace korva::testing
