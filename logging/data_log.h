@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QFile>
+#include <QLocale>
+#include <QString>
+
+#include "protocol/telemetry_record.h"
+
+namespace korva {
+
+// Rows stop once the file on disk holds this many bytes; the row that crosses it is still written.
+inline constexpr qint64 kDataLogSizeLimit = 268'435'456;
+
+// The 45 column names, tab-separated, without the line end.
+QString DataLogHeader();
+
+// One row of the record, tab-separated, without the line end. Only the decimal separator comes from
+// the locale, so the file stays readable by tools that expect plain digits.
+QString DataLogRow(const TelemetryRecord& record, const QLocale& locale);
+
+// The tab-separated telemetry log: a header line per start, then one row per tick.
+// Every line goes straight to the file, so a crash loses no rows and a full disk shows at the row that
+// did not fit.
+class DataLog {
+ public:
+  explicit DataLog(QLocale locale = QLocale());
+
+  // Appends to the file (creating it) and writes the header; a log already running is closed first.
+  // On failure logging stays off and ErrorText() says which file and why.
+  bool Start(const QString& path);
+
+  // Writes one row while logging is on. Reaching the size limit ends logging quietly; a failed write
+  // ends it and returns false with ErrorText() set. A tick while logging is off does nothing.
+  bool Tick(const TelemetryRecord& record);
+
+  void Stop();
+
+  bool IsOn() const { return file_.isOpen(); }
+  // The file of the current run, or of the last one while logging is off.
+  QString Path() const { return file_.fileName(); }
+
+  // Why the last Start or Tick failed, lines separated by "\r"; empty after a successful Start.
+  QString ErrorText() const { return errorText_; }
+
+ private:
+  bool WriteLine(const QString& line);
+  void Fail(const QString& headline);
+
+  QLocale locale_;
+  QFile file_;
+  QString errorText_;
+};
+
+}  // namespace korva
