@@ -1,0 +1,76 @@
+#include "sim/scenario.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "sim/charging_system.h"
+#include "sim/telemetry_frame_encoder.h"
+
+namespace korva::sim {
+namespace {
+
+TEST(ScenarioTest, EveryListedNameIsFoundUnderThatName) {
+  const std::vector<std::string_view> names = ScenarioNames();
+  EXPECT_EQ(names, (std::vector<std::string_view>{"twin", "single-vsx", "legacy-ktr", "faults"}));
+  for (const std::string_view name : names) EXPECT_EQ(ScenarioFromName(name)->Name, name);
+  EXPECT_NE(std::ranges::find(names, kDefaultScenarioName), names.end());
+  EXPECT_FALSE(ScenarioFromName("Twin"));
+  EXPECT_FALSE(ScenarioFromName(""));
+}
+
+TEST(ScenarioTest, EngineRunsAndRestsInTurn) {
+  using std::chrono::milliseconds;
+  const EngineSchedule schedule{
+      .FirstStart = milliseconds{5}, .RunTime = milliseconds{10}, .RestTime = milliseconds{3}};
+  EXPECT_FALSE(schedule.RunningFor(milliseconds{4}));
+  EXPECT_EQ(schedule.RunningFor(milliseconds{5}), milliseconds{0});
+  EXPECT_EQ(schedule.RunningFor(milliseconds{14}), milliseconds{9});
+  EXPECT_FALSE(schedule.RunningFor(milliseconds{15}));
+  EXPECT_FALSE(schedule.RunningFor(milliseconds{17}));
+  EXPECT_EQ(schedule.RunningFor(milliseconds{18}), milliseconds{0});
+  EXPECT_FALSE(EngineSchedule{}.RunningFor(milliseconds{100}));
+}
+
+// What the program learns from the first frame: which regulators are there, their models and sides,
+// and whether the battery management values count.
+struct FrameRules {
+  std::string_view Scenario;
+  LinkoraModel Device;
+  std::uint8_t Presence;    // F[0] bits 0 and 2
+  std::uint8_t ModelCodes;  // F[38]
+  bool BmsValid;            // F[37] bit 4 clear
+  std::uint8_t SidesAndSlave;
+};
+
+class ScenarioFrameTest : public testing::TestWithParam<FrameRules> {};
+
+TEST_P(ScenarioFrameTest, FirstFrameShowsTheScenariosSetUp) {
+  const FrameRules& rules = GetParam();
+  const Scenario scenario = *ScenarioFromName(rules.Scenario);
+  EXPECT_EQ(scenario.Device, rules.Device);
+  const FrameBytes frame = EncodeTelemetryFrame(ChargingSystem(scenario).State());
+  EXPECT_EQ(frame[0] & 0x05, rules.Presence);
+  EXPECT_EQ(frame[38], rules.ModelCodes);
+  EXPECT_EQ((frame[37] & 0x10) == 0, rules.BmsValid);
+  const int sidesAndSlave =
+      (frame[14] >> 6) | (frame[16] & 0x80) >> 5 | (frame[27] >> 6) << 4 | (frame[29] & 0x80) >> 1;
+  EXPECT_EQ(sidesAndSlave, rules.SidesAndSlave);
+}
+
+// Sides and slave bits packed as: regulator #1 side in bits 0-1, slave in bit 2; regulator #2 likewise
+// from bit 4.
+INSTANTIATE_TEST_SUITE_P(
+    Scenarios, ScenarioFrameTest,
+    testing::Values(FrameRules{"twin", LinkoraModel::Varu, 0x05, 0x00, true, 0x61},
+                    FrameRules{"single-vsx", LinkoraModel::Varu, 0x01, 0x21, false, 0x01},
+                    FrameRules{"legacy-ktr", LinkoraModel::Legacy, 0x01, 0x22, true, 0x01},
+                    FrameRules{"faults", LinkoraModel::Varu, 0x05, 0x00, true, 0x61}),
+    [](const auto& testCase) {
+      std::string name(testCase.param.Scenario);
+      std::erase(name, '-');
+      return name;
+    });
+
+}  // namespace
+}  // namespace korva::sim
