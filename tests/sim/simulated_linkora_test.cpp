@@ -94,6 +94,14 @@ TEST_F(SimulatedLinkoraTest, ReadBlockCarriesTheFrameOfTheModelAsOfNow) {
   EXPECT_TRUE(std::equal(expected.begin(), expected.end(), answer.begin() + kFrameStart));
 }
 
+TEST_F(SimulatedLinkoraTest, ModelTimeStartsWhenTheSimulatorIsMade) {
+  clock_.Advance(std::chrono::hours{5});
+  SimulatedLinkora late(clock_, *ScenarioFromName("twin"));
+  clock_.Advance(seconds{3});
+  ASSERT_TRUE(Exchange(*late.Open(kLinkoraPath), Output(kStatus)));
+  EXPECT_EQ(late.Model().Time(), seconds{3});
+}
+
 TEST_F(SimulatedLinkoraTest, CountsTheReportsItTakes) {
   Answer(Output(kStatus));
   Answer(Output(kReadBlock));
