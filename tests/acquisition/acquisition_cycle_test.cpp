@@ -20,12 +20,12 @@ std::vector<std::uint8_t> BluetoothAnswer(std::uint8_t presenceBits) {
   return answer;
 }
 
-class AcquisitionCycleTest : public ::testing::Test {
+class AcquisitionCycleTest : public testing::Test {
  protected:
   void Tick() { cycle.LocalDataAcquisitionTimerTimer(); }
 
   // A Linkora Varu on USB reporting the given presence bits (frame byte 0) for `polls` polls.
-  std::shared_ptr<testing::HidScript> PlugVaru(std::uint8_t presenceBits, int pollCount) {
+  std::shared_ptr<testkit::HidScript> PlugVaru(std::uint8_t presenceBits, int pollCount) {
     auto linkora = backend.Add("/dev/hidraw0");
     linkora->Answer({102, 0xFF});
     for (int i = 0; i < pollCount; ++i) {
@@ -35,16 +35,16 @@ class AcquisitionCycleTest : public ::testing::Test {
     return linkora;
   }
 
-  std::shared_ptr<testing::LineScript> ConnectBluetooth(std::uint8_t presenceBits) {
-    auto line = std::make_shared<testing::LineScript>();
+  std::shared_ptr<testkit::LineScript> ConnectBluetooth(std::uint8_t presenceBits) {
+    auto line = std::make_shared<testkit::LineScript>();
     line->arrivingOnWait = BluetoothAnswer(presenceBits);
-    session.Serial.Adopt(std::make_unique<testing::ScriptedSerialPort>(line));
+    session.Serial.Adopt(std::make_unique<testkit::ScriptedSerialPort>(line));
     session.Link.BluetoothConnected = true;
     return line;
   }
 
-  testing::ManualClock clock;
-  testing::ScriptedHidBackend backend;
+  testkit::ManualClock clock;
+  testkit::ScriptedHidBackend backend;
   LinkoraSession session{clock, backend};
   AcquisitionCycle cycle{session};
   QSignalSpy polls{&cycle, &AcquisitionCycle::PollCompleted};

@@ -8,13 +8,13 @@
 namespace korva {
 namespace {
 
-using testing::ScriptedHidBackend;
+using testkit::ScriptedHidBackend;
 
-class DiscoveryTest : public ::testing::Test {
+class DiscoveryTest : public testing::Test {
  protected:
   DiscoveryResult Discover() { return discovery.DiscoverLinkora(); }
 
-  testing::ManualClock clock;
+  testkit::ManualClock clock;
   LinkState state;
   HidLink hid{state};
   SerialLink serial{state, clock};
@@ -68,8 +68,8 @@ TEST_F(DiscoveryTest, AFailedIdentificationEndsTheSearchWithTheDeviceLeftOpen) {
 }
 
 TEST_F(DiscoveryTest, NothingFoundClosesBothTransports) {
-  auto stale = std::make_shared<testing::HidScript>();
-  hid.Adopt(std::make_unique<testing::ScriptedHidDevice>(stale));
+  auto stale = std::make_shared<testkit::HidScript>();
+  hid.Adopt(std::make_unique<testkit::ScriptedHidDevice>(stale));
   state.BluetoothConnected = true;
   EXPECT_EQ(Discover(), DiscoveryResult::NoDevice);
   EXPECT_TRUE(stale->closed);

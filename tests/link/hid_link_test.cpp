@@ -7,10 +7,10 @@
 namespace korva {
 namespace {
 
-using testing::HidScript;
-using testing::ScriptedHidDevice;
+using testkit::HidScript;
+using testkit::ScriptedHidDevice;
 
-class HidLinkTest : public ::testing::Test {
+class HidLinkTest : public testing::Test {
  protected:
   HidLinkTest() { link.Adopt(std::make_unique<ScriptedHidDevice>(script)); }
 

@@ -11,8 +11,8 @@
 namespace korva {
 namespace {
 
-using testing::LineScript;
-using testing::ScriptedSerialPort;
+using testkit::LineScript;
+using testkit::ScriptedSerialPort;
 
 std::vector<std::uint8_t> Counting(std::size_t count, std::uint8_t first) {
   std::vector<std::uint8_t> bytes(count);
@@ -20,11 +20,11 @@ std::vector<std::uint8_t> Counting(std::size_t count, std::uint8_t first) {
   return bytes;
 }
 
-class SerialLinkTest : public ::testing::Test {
+class SerialLinkTest : public testing::Test {
  protected:
   SerialLinkTest() { link.Adopt(std::make_unique<ScriptedSerialPort>(line)); }
 
-  testing::ManualClock clock;
+  testkit::ManualClock clock;
   LinkState state;
   SerialLink link{state, clock};
   std::shared_ptr<LineScript> line = std::make_shared<LineScript>();

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "sim/simulated_linkora.h"
-#include "tests/sim/manual_clock.h"
+#include "tests/support/manual_clock.h"
 
 namespace korva::sim {
 namespace {
@@ -36,7 +36,7 @@ struct SimulatedSession {
     }
   }
 
-  ManualClock Clock;
+  testkit::ManualClock Clock;
   SimulatedLinkora Linkora;
   LinkoraSession Session;
 };

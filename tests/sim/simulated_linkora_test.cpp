@@ -10,7 +10,7 @@
 #include "sim/legacy_message_encoder.h"
 #include "sim/telemetry_frame_encoder.h"
 #include "sim/varu_settings.h"
-#include "tests/sim/manual_clock.h"
+#include "tests/support/manual_clock.h"
 
 namespace korva::sim {
 namespace {
@@ -54,7 +54,7 @@ class SimulatedLinkoraTest : public testing::Test {
     return answer.value_or(HidReport{});
   }
 
-  ManualClock clock_;
+  testkit::ManualClock clock_;
   SimulatedLinkora linkora_;
   std::unique_ptr<HidDevice> device_;
 };

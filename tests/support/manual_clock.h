@@ -5,7 +5,7 @@
 
 #include "link/clock.h"
 
-namespace korva::testing {
+namespace korva::testkit {
 
 // A clock that only moves when told to; a wait processes pending events once and jumps past its end.
 class ManualClock final : public Clock {
@@ -29,4 +29,4 @@ class ManualClock final : public Clock {
   double waitedSeconds_ = 0;
 };
 
-}  // namespace korva::testing
+}  // namespace korva::testkit

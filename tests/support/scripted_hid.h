@@ -8,7 +8,7 @@
 
 #include "link/hid_device.h"
 
-namespace korva::testing {
+namespace korva::testkit {
 
 // What a scripted device was asked and will answer; shared with the test after the device is handed over.
 struct HidScript {
@@ -82,4 +82,4 @@ class ScriptedHidBackend final : public HidBackend {
   int opens_ = 0;
 };
 
-}  // namespace korva::testing
+}  // namespace korva::testkit

@@ -6,7 +6,7 @@
 
 #include "link/serial_port.h"
 
-namespace korva::testing {
+namespace korva::testkit {
 
 // The receiving side of a serial line: bytes arrive in the queue while the poll waits.
 struct LineScript {
@@ -37,4 +37,4 @@ class ScriptedSerialPort final : public SerialPort {
   std::shared_ptr<LineScript> line_;
 };
 
-}  // namespace korva::testing
+}  // namespace korva::testkit

@@ -1,0 +1,49 @@
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <array>
+
+#include "acquisition/linkora_session.h"
+#include "link/system_clock.h"
+#include "protocol/telemetry_frame.h"
+#include "sim/simulated_linkora.h"
+
+namespace korva {
+namespace {
+
+void BM_DecodeTelemetryFrame(benchmark::State& state) {
+  std::array<std::uint8_t, kTelemetryFrameSize> frame{0x05, 0x01, 0xF4, 0x0D, 0x2A, 0x4B, 0x0B, 0x55, 0x00, 0x28,
+                                                      0x0E, 0x1C, 0x5A, 0x6E, 0x40, 0x78, 0x05, 0x37, 0x50, 0x06};
+  TelemetryRecord record;
+  for (auto _ : state) {
+    DecodeTelemetryFrame(frame, record);
+    benchmark::DoNotOptimize(record);
+    frame[11] = static_cast<std::uint8_t>(frame[11] + 1);
+  }
+}
+BENCHMARK(BM_DecodeTelemetryFrame);
+
+// A whole Linkora Varu poll over the HID transport: status, block, decode, against the simulator.
+void BM_VaruPoll(benchmark::State& state) {
+  SystemClock clock;
+  sim::SimulatedLinkora linkora(clock, *sim::ScenarioFromName("twin"));
+  LinkoraSession session(clock, linkora);
+  session.Link.VaruUsbConnected = session.Discover.DiscoverLinkora() == DiscoveryResult::VaruUsb;
+  for (auto _ : state) {
+    session.Polls.PollVaruUsb();
+    benchmark::DoNotOptimize(session.Telemetry);
+  }
+  if (!session.Link.VaruUsbConnected) state.SkipWithError("the simulated Linkora Varu was lost");
+}
+BENCHMARK(BM_VaruPoll);
+
+}  // namespace
+}  // namespace korva
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

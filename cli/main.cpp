@@ -1,0 +1,24 @@
+#include <QCoreApplication>
+#include <cstdio>
+
+#include "cli/command_line.h"
+#include "cli/commands.h"
+#include "cli/termination_signals.h"
+
+int main(int argc, char** argv) {
+  korva::TerminationSignals::BlockTerminationSignals();
+  QCoreApplication app(argc, argv);
+  QCoreApplication::setOrganizationName("Brindale");
+  QCoreApplication::setApplicationName("TAV");
+  const korva::CliParse parse = korva::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  if (!parse.help.empty()) {
+    std::fputs(parse.help.c_str(), stdout);
+    return 0;
+  }
+  if (!parse.command) {
+    std::fputs(parse.error.c_str(), stderr);
+    return korva::kExitUsage;
+  }
+  if (parse.command->kind == korva::CliCommandKind::Telemetry) return korva::RunTelemetryCommand(*parse.command);
+  return korva::RunLogCommand(*parse.command);
+}

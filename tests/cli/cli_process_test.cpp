@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <csignal>
+
+namespace korva {
+namespace {
+
+struct Outcome {
+  int exitCode = -1;
+  QList<QByteArray> lines;
+  QByteArray errors;
+};
+
+Outcome RunCli(const QStringList& arguments, int timeLimitMs = 20'000) {
+  QProcess process;
+  process.start(KORVA_CLI_PATH, arguments);
+  EXPECT_TRUE(process.waitForFinished(timeLimitMs)) << "the tool did not end";
+  Outcome outcome{process.exitCode(), process.readAllStandardOutput().split('\n'), process.readAllStandardError()};
+  if (!outcome.lines.isEmpty() && outcome.lines.back().isEmpty()) outcome.lines.removeLast();
+  return outcome;
+}
+
+QJsonObject Json(const QByteArray& line) {
+  QJsonParseError error{};
+  const QJsonObject json = QJsonDocument::fromJson(line, &error).object();
+  EXPECT_EQ(error.error, QJsonParseError::NoError) << line.toStdString();
+  return json;
+}
+
+TEST(CliProcessTest, TelemetryOnTheTwinDemo) {
+  const Outcome run = RunCli({"telemetry", "--demo", "--samples", "3"});
+  EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+  ASSERT_EQ(run.lines.size(), 3);
+  for (const QByteArray& line : run.lines) {
+    const QJsonObject json = Json(line);
+    EXPECT_EQ(json["link"].toString(), "VaruUsb");
+    EXPECT_TRUE(json["Regulator1"]["Connected"].toBool());
+    EXPECT_TRUE(json["Regulator2"]["Connected"].toBool());
+    EXPECT_EQ(json["Regulator1"]["Model"].toString(), "ZENA");
+  }
+}
+
+TEST(CliProcessTest, TelemetryOnTheLegacyDemoShowsRegulator1Only) {
+  const Outcome run = RunCli({"telemetry", "--demo=legacy-ktr", "--samples", "40"});
+  EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+  ASSERT_EQ(run.lines.size(), 40);
+  for (const QByteArray& line : run.lines) {
+    const QJsonObject json = Json(line);
+    EXPECT_EQ(json["link"].toString(), "LegacyUsb");
+    EXPECT_FALSE(json["Regulator2"]["Connected"].toBool());
+  }
+  const QJsonObject last = Json(run.lines.back());
+  EXPECT_TRUE(last["Regulator1"]["Connected"].toBool());
+  EXPECT_EQ(last["Regulator1"]["Model"].toString(), "KTR");
+}
+
+TEST(CliProcessTest, TimeoutWithoutADeviceEndsWithStatus3) {
+  const Outcome run = RunCli({"telemetry", "--timeout", "0.3"});
+  EXPECT_EQ(run.exitCode, 3);
+  EXPECT_TRUE(run.lines.isEmpty());
+}
+
+TEST(CliProcessTest, UsageErrorsEndWithStatus2AndTheUsage) {
+  for (const QStringList& arguments : {QStringList{}, QStringList{"telemetry", "--samples"}, QStringList{"log"}}) {
+    const Outcome run = RunCli(arguments);
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_TRUE(run.errors.contains("Usage: korva-tav-cli")) << run.errors.toStdString();
+  }
+  const Outcome help = RunCli({"telemetry", "--help"});
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_TRUE(help.lines.front().startsWith("Usage: korva-tav-cli telemetry"));
+}
+
+TEST(CliProcessTest, LogThatCannotOpenItsFileEndsWithStatus1AndTheReason) {
+  QTemporaryDir dir;
+  QFile blocker(dir.filePath("not-a-folder"));
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  const QString path = dir.filePath("not-a-folder/log.txt");
+  const Outcome run = RunCli({"log", path, "--demo"});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_TRUE(run.errors.contains(path.toUtf8())) << run.errors.toStdString();
+  EXPECT_FALSE(run.errors.contains('\r'));
+}
+
+TEST(CliProcessTest, LogEndsCleanlyOnSigterm) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("log.txt");
+  QProcess process;
+  process.start(KORVA_CLI_PATH, {"log", path, "--demo"});
+  ASSERT_TRUE(process.waitForStarted());
+  QFile file(path);
+  for (int i = 0; i < 200 && file.size() == 0; ++i) process.waitForFinished(25);
+  ASSERT_GT(file.size(), 0) << "no header written";
+  kill(static_cast<pid_t>(process.processId()), SIGTERM);
+  ASSERT_TRUE(process.waitForFinished(5000));
+  EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(process.exitCode(), 0);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray text = file.readAll();
+  EXPECT_TRUE(text.startsWith("Regulator 1\tReg 1 Voltage\t"));
+  EXPECT_TRUE(text.endsWith("\r\n"));
+  EXPECT_EQ(text.count('\n'), 1) << "the first row comes only after four seconds";
+}
+
+}  // namespace
+}  // namespace korva
