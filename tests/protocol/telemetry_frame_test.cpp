@@ -110,6 +110,9 @@ struct ByteCase {
   std::int32_t expected;
 };
 
+// Keeps test listings short: a case prints as its name.
+void PrintTo(const ByteCase& c, std::ostream* out) { *out << c.name; }
+
 std::string CaseName(const testing::TestParamInfo<ByteCase>& param) { return param.param.name; }
 
 class FrameFieldTest : public testing::TestWithParam<ByteCase> {};

@@ -49,6 +49,9 @@ struct SessionCase {
   bool BmsValid;
 };
 
+// Keeps test listings short: a case prints as its name.
+void PrintTo(const SessionCase& c, std::ostream* out) { *out << c.Scenario; }
+
 class LinkoraSessionTest : public testing::TestWithParam<SessionCase> {
  protected:
   SimulatedSession sim_{GetParam().Scenario};

@@ -43,6 +43,9 @@ struct FrameRules {
   std::uint8_t SidesAndSlave;
 };
 
+// Keeps test listings short: a case prints as its name.
+void PrintTo(const FrameRules& c, std::ostream* out) { *out << c.Scenario; }
+
 class ScenarioFrameTest : public testing::TestWithParam<FrameRules> {};
 
 TEST_P(ScenarioFrameTest, FirstFrameShowsTheScenariosSetUp) {

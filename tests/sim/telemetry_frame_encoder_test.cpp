@@ -51,6 +51,9 @@ struct FieldCase {
   SettingsBusy Busy{};
 };
 
+// Keeps test listings short: a case prints as its name.
+void PrintTo(const FieldCase& c, std::ostream* out) { *out << c.Name; }
+
 RegulatorStatus& First(ChargingState& state) { return state.Regulators[0]; }
 RegulatorStatus& Second(ChargingState& state) { return state.Regulators[1]; }
 
