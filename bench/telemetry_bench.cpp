@@ -37,6 +37,13 @@ void BM_VaruPoll(benchmark::State& state) {
 }
 BENCHMARK(BM_VaruPoll);
 
+// The one-second wait of a Bluetooth poll: its CPU time shows that it sleeps rather than spins.
+void BM_WaitOneSecond(benchmark::State& state) {
+  SystemClock clock;
+  for (auto _ : state) clock.WaitSeconds(1.0);
+}
+BENCHMARK(BM_WaitOneSecond)->Iterations(3)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace korva
 

@@ -9,8 +9,6 @@
 
 namespace korva {
 
-inline constexpr std::chrono::milliseconds kDataLoggingInterval{4000};
-
 int RunLogCommand(const CliCommand& command) {
   StderrNotifier notifier;
   DataLog log;

@@ -3,10 +3,14 @@
 #include <QFile>
 #include <QLocale>
 #include <QString>
+#include <chrono>
 
 #include "protocol/telemetry_record.h"
 
 namespace korva {
+
+// One row every four seconds while logging is on.
+inline constexpr std::chrono::milliseconds kDataLoggingInterval{4000};
 
 // Rows stop once the file on disk holds this many bytes; the row that crosses it is still written.
 inline constexpr qint64 kDataLogSizeLimit = 268'435'456;
