@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "link/hid_device.h"
+#include "link/linkora_device.h"
 #include "link/link_state.h"
 
 namespace korva {
@@ -25,14 +26,6 @@ inline constexpr std::chrono::milliseconds kInputReportTimeLimit{1000};
 // A Linkora Varu that reports busy without end must not hold the program either: after this many
 // status requests a block write gives up as after a failed status request.
 inline constexpr int kBusyStatusRequestLimit = 1000;
-
-enum HidCommand : std::uint8_t {
-  kLegacyWriteCommand = 1,
-  kLegacyReadCommand = 2,
-  kVaruReadBlockCommand = 100,
-  kVaruWriteBlockCommand = 101,
-  kVaruStatusCommand = 102,
-};
 
 // The HID handle, the request and answer buffers, and one operation per Linkora command.
 class HidLink {

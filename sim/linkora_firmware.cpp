@@ -33,13 +33,13 @@ HidPayload LinkoraFirmware::Answer(const HidPayload& request, std::chrono::milli
 void LinkoraFirmware::AnswerVaru(const HidPayload& request, HidPayload& answer,
                                  std::chrono::milliseconds now) {
   switch (request[0]) {
-    case kStatusCommand:
-      answer[1] = kVaruIdentity;
+    case kVaruStatusCommand:
+      answer[1] = kVaruIdentification;
       break;
-    case kReadBlockCommand:
+    case kVaruReadBlockCommand:
       PutBlock(answer, now);
       break;
-    case kWriteBlockCommand:
+    case kVaruWriteBlockCommand:
       varu_.Command(request[1],
                     std::span<const std::uint8_t, kSettingsPageSize>(request.begin() + 2, kSettingsPageSize),
                     now);
@@ -52,11 +52,11 @@ void LinkoraFirmware::AnswerVaru(const HidPayload& request, HidPayload& answer,
 void LinkoraFirmware::AnswerLegacy(const HidPayload& request, HidPayload& answer) {
   LegacyBusMessage message{};
   switch (request[0]) {
-    case kBusReadCommand:
+    case kLegacyReadCommand:
       message = legacy_.NextMessage(model_.State());
       std::ranges::copy(message, answer.begin() + 1);
       break;
-    case kBusWriteCommand:
+    case kLegacyWriteCommand:
       std::copy_n(request.begin() + 1, message.size(), message.begin());
       legacy_.Receive(message);
       break;

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 
+#include "link/linkora_device.h"
 #include "sim/charging_system.h"
 #include "sim/legacy_bus.h"
 #include "sim/scenario.h"
@@ -15,17 +16,6 @@ namespace korva::sim {
 // The 42 bytes after the report id, in either direction; byte 0 is the command.
 inline constexpr std::size_t kHidPayloadSize = 42;
 using HidPayload = std::array<std::uint8_t, kHidPayloadSize>;
-
-enum LinkoraCommand : std::uint8_t {
-  kBusWriteCommand = 1,
-  kBusReadCommand = 2,
-  kReadBlockCommand = 100,
-  kWriteBlockCommand = 101,
-  kStatusCommand = 102,
-};
-
-// Byte 1 of the status answer by which the Linkora Varu makes itself known.
-inline constexpr std::uint8_t kVaruIdentity = 0xFF;
 
 // What the Linkora answers, in front of the charging system it watches. Commands of the other model
 // are answered with their echo and nothing else.

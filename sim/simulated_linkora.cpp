@@ -43,7 +43,7 @@ struct SimulatedLinkora::Shared {
         std::ranges::generate(answer, [this] { return static_cast<std::uint8_t>(Noise()); });
         break;
       case AnswerFault::EndlessBusy:
-        if (answer[0] == kStatusCommand) answer[2] = 1;
+        if (answer[0] == kVaruStatusCommand) answer[2] = 1;
         break;
       case AnswerFault::None:
         break;

@@ -10,14 +10,13 @@
 
 #include "link/clock.h"
 #include "link/hid_device.h"
+#include "link/linkora_device.h"
 #include "sim/charging_system.h"
 #include "sim/scenario.h"
 #include "sim/settings_image.h"
 
 namespace korva::sim {
 
-inline constexpr std::uint16_t kLinkoraVendorId = 0x04D8;
-inline constexpr std::uint16_t kLinkoraProductId = 0xEDE4;
 // Another product of the same maker, so that discovery has a device to look at and pass over.
 inline constexpr std::uint16_t kOtherProductId = 0x000A;
 inline constexpr const char* kLinkoraPath = "sim/hidraw-linkora";
