@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include "display/gauge_ids.h"
+#include "display/gauge_state.h"
+#include "display/temperature_units.h"
+#include "link/link_state.h"
+#include "protocol/telemetry_record.h"
+
+namespace korva {
+
+inline constexpr const char* kApplicationTitle = "KORVA-TAV";
+
+// Everything the main window shows, rebuilt from scratch on every display tick.
+struct DisplayState {
+  QString Caption;
+  bool Regulator1SettingsEnabled = false;
+  bool Regulator2SettingsEnabled = false;
+  bool RemoteSupportEnabled = false;
+  QStringList PortMessages;
+  QStringList StarMessages;
+  PerGauge<GaugeReading> Gauges;
+  PerPipe<PipeReading> Pipes;
+};
+
+// The gauges' faces and scales for a unit and set points, as the set-up and the unit commands give them.
+PerGauge<GaugeFace> GaugeFaces(TemperatureUnit unit);
+PerGauge<GaugeScale> GaugeScales(TemperatureUnit unit, const TemperatureSetPoints& setPoints);
+
+// The display tick: caption, commands, status lines, and every gauge and pipe from the link flags and
+// the telemetry record. `scales` are the gauges' standing scales (GaugeScales); the tick moves only
+// the limits it owns (tachometers, battery voltage, state of charge).
+DisplayState ShowSystemState(const LinkState& link, const TelemetryRecord& telemetry, TemperatureUnit unit,
+                             const PerGauge<GaugeScale>& scales);
+
+// The n low bits of value, most significant first: BinaryDigits(5, 8) is "00000101".
+QString BinaryDigits(int value, int n);
+
+}  // namespace korva
