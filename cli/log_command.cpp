@@ -1,7 +1,7 @@
 #include <QCoreApplication>
 #include <QTimer>
 
-#include "cli/acquisition_run.h"
+#include "acquisition/acquisition_run.h"
 #include "cli/commands.h"
 #include "cli/stderr_notifier.h"
 #include "cli/termination_signals.h"

@@ -2,7 +2,7 @@
 #include <QTimer>
 #include <cstdio>
 
-#include "cli/acquisition_run.h"
+#include "acquisition/acquisition_run.h"
 #include "cli/commands.h"
 #include "cli/json_line.h"
 #include "cli/termination_signals.h"

@@ -11,7 +11,8 @@
 
 namespace korva {
 
-// The acquisition cycle exactly as the program runs it, on a real Linkora or on the simulated one.
+// The acquisition cycle exactly as the program runs it, on a real Linkora or, in demo mode, on the
+// simulated one running in real time.
 struct AcquisitionRun {
   explicit AcquisitionRun(const std::optional<std::string>& demoScenario);
 

@@ -1,4 +1,4 @@
-#include "cli/acquisition_run.h"
+#include "acquisition/acquisition_run.h"
 
 #include "link/hidapi_backend.h"
 #include "sim/simulated_linkora.h"
