@@ -37,6 +37,7 @@ class AcquisitionCycle : public QObject {
 
   // The presence test: true when both regulators' presence is as on the previous tick.
   bool PresenceUnchanged();
+  Presence PresenceNow() const { return presenceNow_; }
 
  signals:
   // After a tick that ran a poll; the link flags tell whether the link survived it.

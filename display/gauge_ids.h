@@ -37,6 +37,11 @@ inline constexpr std::size_t kPipeCount = 3;
 enum class PictureId : std::size_t { PortRegulator, Load, StarRegulator, PortAlternator, Battery, StarAlternator };
 inline constexpr std::size_t kPictureCount = 6;
 
+// The temperature gauges, in the order a change of unit re-ranges them.
+inline constexpr std::array<GaugeId, 5> kTemperatureGauges{GaugeId::PortRegulatorTemp, GaugeId::PortAlternatorTemp,
+                                                           GaugeId::BatteryTemp, GaugeId::StarRegulatorTemp,
+                                                           GaugeId::StarAlternatorTemp};
+
 template <typename T>
 using PerGauge = std::array<T, kGaugeCount>;
 template <typename T>
