@@ -12,6 +12,7 @@ const std::string kToolUsage =
     "\n"
     "Commands:\n"
     "  telemetry   print the decoded telemetry as one JSON line per poll\n"
+    "  status      print what the main window shows as one JSON line per display tick\n"
     "  log FILE    record the telemetry to a tab-separated data log, one row every 4 seconds\n"
     "\n"
     "Run 'korva-tav-cli COMMAND --help' for the options of a command.\n";
@@ -23,6 +24,20 @@ std::string DemoHelp() {
 }
 
 std::string CommandUsage(CliCommandKind kind) {
+  if (kind == CliCommandKind::Status) {
+    return "Usage: korva-tav-cli status [--demo[=SCENARIO]] [--samples N] [--timeout SECONDS] "
+           "[--celsius|--fahrenheit]\n"
+           "\n"
+           "Runs the acquisition cycle and prints, after every 300 ms display tick, the caption, the\n"
+           "commands' states, the status lines and every gauge and pipe as one JSON object per line.\n"
+           "\n" +
+           DemoHelp() +
+           "  --samples N         stop after N lines (default: until interrupted)\n"
+           "  --timeout SECONDS   give up after SECONDS with exit status 3\n"
+           "  --celsius, --fahrenheit\n"
+           "                      the temperature unit (default: the stored preference)\n"
+           "  --help              show this help\n";
+  }
   if (kind == CliCommandKind::Telemetry) {
     return "Usage: korva-tav-cli telemetry [--demo[=SCENARIO]] [--samples N] [--timeout SECONDS]\n"
            "\n"
@@ -75,12 +90,14 @@ class Parser {
       helpWanted_ = true;
     } else if (argument == "--demo" || argument.starts_with("--demo=")) {
       TakeDemo(argument == "--demo" ? std::string(sim::kDefaultScenarioName) : argument.substr(7));
-    } else if (argument == "--samples" && command_.kind == CliCommandKind::Telemetry) {
+    } else if (argument == "--samples" && command_.kind != CliCommandKind::Log) {
       command_.count = TakeValue<long>(argument);
     } else if (argument == "--rows" && command_.kind == CliCommandKind::Log) {
       command_.count = TakeValue<long>(argument);
-    } else if (argument == "--timeout" && command_.kind == CliCommandKind::Telemetry) {
+    } else if (argument == "--timeout" && command_.kind != CliCommandKind::Log) {
       command_.timeoutSeconds = TakeValue<double>(argument);
+    } else if ((argument == "--celsius" || argument == "--fahrenheit") && command_.kind == CliCommandKind::Status) {
+      command_.unit = argument == "--celsius" ? TemperatureUnit::Celsius : TemperatureUnit::Fahrenheit;
     } else if (command_.kind == CliCommandKind::Log && command_.file.empty() && !argument.starts_with("-")) {
       command_.file = argument;
     } else {
@@ -119,6 +136,7 @@ CliParse ParseCommandLine(const std::vector<std::string>& arguments) {
   if (name == "--help" || name == "-h") return HelpText(kToolUsage);
   const std::vector<std::string> rest(arguments.begin() + 1, arguments.end());
   if (name == "telemetry") return Parser(CliCommandKind::Telemetry, rest).Run();
+  if (name == "status") return Parser(CliCommandKind::Status, rest).Run();
   if (name == "log") return Parser(CliCommandKind::Log, rest).Run();
   return UsageError("korva-tav-cli: unknown command '" + name + "'\n\n" + kToolUsage);
 }

@@ -9,6 +9,7 @@ inline constexpr int kExitFailure = 1;
 inline constexpr int kExitTimedOut = 3;
 
 int RunTelemetryCommand(const CliCommand& command);
+int RunStatusCommand(const CliCommand& command);
 int RunLogCommand(const CliCommand& command);
 
 }  // namespace korva

@@ -45,10 +45,16 @@ JsonLine& JsonLine::Add(std::string_view name, bool flag) { return AddRaw(name, 
 
 JsonLine& JsonLine::Add(std::string_view name, std::int32_t number) { return AddRaw(name, std::to_string(number)); }
 
-JsonLine& JsonLine::Add(std::string_view name, float number) {
+JsonLine& JsonLine::Add(std::string_view name, double number) {
   // Adding 0.0 turns a rounded -0 into 0.
-  const double rounded = std::round(static_cast<double>(number) * 100.0) / 100.0 + 0.0;
+  const double rounded = std::round(number * 100.0) / 100.0 + 0.0;
   return AddRaw(name, QByteArray::number(rounded, 'g', QLocale::FloatingPointShortest).toStdString());
+}
+
+JsonLine& JsonLine::Add(std::string_view name, const std::vector<std::string>& texts) {
+  std::string array = "[";
+  for (const std::string& text : texts) array += (array.size() > 1 ? "," : "") + JsonString(text);
+  return AddRaw(name, array + "]");
 }
 
 JsonLine& JsonLine::Add(std::string_view name, const JsonLine& object) { return AddRaw(name, object.Text()); }

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "protocol/telemetry_record.h"
 
@@ -15,7 +16,8 @@ class JsonLine {
   JsonLine& Add(std::string_view name, bool flag);
   JsonLine& Add(std::string_view name, std::int32_t number);
   // Rounded to two decimals.
-  JsonLine& Add(std::string_view name, float number);
+  JsonLine& Add(std::string_view name, double number);
+  JsonLine& Add(std::string_view name, const std::vector<std::string>& texts);
   JsonLine& Add(std::string_view name, RegulatorModel model) { return Add(name, RegulatorModelName(model)); }
   JsonLine& Add(std::string_view name, const JsonLine& object);
 

@@ -22,6 +22,9 @@ TEST(CommandLineTest, ParsesTheFixedContract) {
       {{"telemetry", "--demo=legacy-ktr", "--samples", "3", "--timeout", "2.5"}, true, false, "legacy-ktr", 3, 2.5, ""},
       {{"log", "out.txt", "--demo=faults", "--rows", "2"}, true, false, "faults", 2, {}, "out.txt"},
       {{"log", "--rows", "1", "out.txt"}, true, false, {}, 1, {}, "out.txt"},
+      {{"status", "--demo", "--samples", "2", "--fahrenheit"}, true, false, "twin", 2, {}, ""},
+      {{"status", "--rows", "2"}, false, false, {}, {}, {}, ""},
+      {{"telemetry", "--celsius"}, false, false, {}, {}, {}, ""},
       {{"--help"}, false, true, {}, {}, {}, ""},
       {{"telemetry", "--help"}, false, true, {}, {}, {}, ""},
       {{"log", "--help"}, false, true, {}, {}, {}, ""},
@@ -55,6 +58,8 @@ TEST(CommandLineTest, UsageErrorsCarryTheUsage) {
   EXPECT_NE(ParseCommandLine({"telemetry", "--bogus"}).error.find("Usage: korva-tav-cli telemetry"), std::string::npos);
   EXPECT_NE(ParseCommandLine({"log"}).error.find("Usage: korva-tav-cli log FILE"), std::string::npos);
   EXPECT_NE(ParseCommandLine({"log", "--help"}).help.find("legacy-ktr"), std::string::npos);
+  EXPECT_EQ(ParseCommandLine({"status", "--celsius"}).command->unit, TemperatureUnit::Celsius);
+  EXPECT_EQ(ParseCommandLine({"status"}).command->unit, std::nullopt);
 }
 
 }  // namespace

@@ -17,6 +17,12 @@ TEST(JsonLineTest, KeepsOrderAndFormatsEachKind) {
             R"({"link":"VaruUsb","Connected":true,"Temperature":-12,"Current":0,"R":{"Model":"ZENA","Voltage":14.36}})");
 }
 
+TEST(JsonLineTest, ArraysOfText) {
+  JsonLine line;
+  line.Add("none", std::vector<std::string>{}).Add("two", std::vector<std::string>{"Port side", "°C"});
+  EXPECT_EQ(line.Text(), R"({"none":[],"two":["Port side","°C"]})");
+}
+
 TEST(JsonLineTest, EscapesText) {
   JsonLine line;
   line.Add("text", "a\"b\\c\rd\x01");
