@@ -153,7 +153,7 @@ TEST(Artwork, RegulatorStatusAreaIsPlainAndLight) {
   // must be light and even so dark text stays readable.
   for (const char* name : {"port_regulator", "star_regulator"}) {
     const QImage image = LoadAndRender({name, kPictureSize});
-    const QRect area(90, 320, 420, 120);
+    const QRect area(70, 210, 460, 220);
     int darkest = 255;
     int lightest = 0;
     for (int y = area.top(); y <= area.bottom(); ++y) {
