@@ -53,6 +53,47 @@ constexpr std::size_t Index(GaugeId id) { return static_cast<std::size_t>(id); }
 constexpr std::size_t Index(PipeId id) { return static_cast<std::size_t>(id); }
 constexpr std::size_t Index(PictureId id) { return static_cast<std::size_t>(id); }
 
+template <typename T>
+constexpr T& At(PerGauge<T>& items, GaugeId id) {
+  return items[Index(id)];
+}
+template <typename T>
+constexpr const T& At(const PerGauge<T>& items, GaugeId id) {
+  return items[Index(id)];
+}
+template <typename T>
+constexpr T& At(PerPipe<T>& items, PipeId id) {
+  return items[Index(id)];
+}
+template <typename T>
+constexpr const T& At(const PerPipe<T>& items, PipeId id) {
+  return items[Index(id)];
+}
+template <typename T>
+constexpr const T& At(const PerPicture<T>& items, PictureId id) {
+  return items[Index(id)];
+}
+
+// The seven gauges of one side: its regulator's three and its alternator's four. The two sides are
+// built, fed and placed alike through these.
+struct SideGauges {
+  GaugeId RegulatorVoltage;
+  GaugeId RegulatorTemp;
+  GaugeId RegulatorFrs;
+  GaugeId AlternatorCurrent;
+  GaugeId AlternatorTemp;
+  GaugeId AlternatorField;
+  GaugeId Tachometer;
+};
+inline constexpr SideGauges kPortGauges{GaugeId::PortRegulatorVoltage, GaugeId::PortRegulatorTemp,
+                                        GaugeId::PortRegulatorFrs,     GaugeId::PortAlternatorCurrent,
+                                        GaugeId::PortAlternatorTemp,   GaugeId::PortAlternatorField,
+                                        GaugeId::PortTachometer};
+inline constexpr SideGauges kStarGauges{GaugeId::StarRegulatorVoltage, GaugeId::StarRegulatorTemp,
+                                        GaugeId::StarRegulatorFrs,     GaugeId::StarAlternatorCurrent,
+                                        GaugeId::StarAlternatorTemp,   GaugeId::StarAlternatorField,
+                                        GaugeId::StarTachometer};
+
 // The control names: "PortRegulatorVoltageImage", "BatteryToLoadPipeImage", "LoadImage", ...
 const char* GaugeImageName(GaugeId id);
 const char* PipeImageName(PipeId id);

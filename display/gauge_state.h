@@ -36,7 +36,7 @@ struct GaugeReading {
 
 struct PipeReading {
   bool Running = false;
-  // Pixels per animation step, positive toward the battery on the alternator pipes and toward the load.
+  // Pixels per animation step: positive moves the pattern right along a horizontal pipe, down a vertical one.
   int Rate = 0;
 
   bool operator==(const PipeReading&) const = default;
