@@ -1,0 +1,87 @@
+#include "display/widgets/flow_pipe.h"
+
+#include <QPainter>
+#include <QSvgRenderer>
+#include <QtMath>
+#include <algorithm>
+#include <chrono>
+
+#include "display/widgets/button_face.h"
+
+namespace korva {
+namespace {
+
+constexpr int kTileLength = 45;
+constexpr int kPipeThickness = 19;
+constexpr std::chrono::milliseconds kStepInterval{100};
+
+}  // namespace
+
+FlowPipe::FlowPipe(Orientation orientation, QWidget* parent)
+    : QWidget(parent), Timer(this), orientation_(orientation) {
+  connect(&Timer, &QTimer::timeout, this, &FlowPipe::PipeStep);
+}
+
+void FlowPipe::InitPipe() {
+  Offset = 0;
+  Running = false;
+  Rate = 0;
+  const qreal ratio = devicePixelRatioF();
+  picture_ = QImage(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+  picture_.setDevicePixelRatio(ratio);
+  picture_.fill(ButtonFace());
+  Tile = RenderTile(ratio);
+  TileCount = (orientation_ == Horizontal ? width() : height()) / kTileLength;
+  PaintTiles();
+  update();
+  Timer.start(kStepInterval);
+}
+
+void FlowPipe::ReleasePipe() {
+  Timer.stop();
+  Tile = QImage();
+}
+
+void FlowPipe::PipeStep() {
+  if (!Running) {
+    picture_.fill(ButtonFace());
+  } else {
+    Rate = std::clamp(Rate, -kTileLength, kTileLength);
+    Offset += Rate;
+    if (Offset > kTileLength) Offset = 0;
+    if (Offset < 0) Offset = kTileLength;
+    PaintTiles();
+  }
+  update();
+}
+
+void FlowPipe::paintEvent(QPaintEvent*) { QPainter(this).drawImage(0, 0, picture_); }
+
+// On the button face, so the tiles cover what they are drawn over whatever their own transparency; in
+// whole device pixels rounded up, so at a fractional pixel ratio neighbouring tiles overlap, not gap.
+QImage FlowPipe::RenderTile(qreal ratio) const {
+  const QSizeF size =
+      orientation_ == Horizontal ? QSizeF(kTileLength, kPipeThickness) : QSizeF(kPipeThickness, kTileLength);
+  QImage tile(qCeil(size.width() * ratio), qCeil(size.height() * ratio), QImage::Format_ARGB32_Premultiplied);
+  tile.setDevicePixelRatio(ratio);
+  tile.fill(ButtonFace());
+  QPainter painter(&tile);
+  const char* artwork =
+      orientation_ == Horizontal ? ":/artwork/pipe_horizontal.svg" : ":/artwork/pipe_vertical.svg";
+  QSvgRenderer(QString::fromLatin1(artwork))
+      .render(&painter, QRectF(QPointF(0, 0), tile.deviceIndependentSize()));
+  return tile;
+}
+
+// Tiles from the offset on; the strip before the offset keeps what it held.
+void FlowPipe::PaintTiles() {
+  if (picture_.isNull()) return;  // a pipe squeezed to nothing has nowhere to draw
+  QPainter painter(&picture_);
+  for (int i = 0; i <= TileCount; ++i) painter.drawImage(AlongPipe(Offset + i * kTileLength), Tile);
+}
+
+QPoint FlowPipe::AlongPipe(int position) const {
+  return orientation_ == Horizontal ? QPoint(position, 0) : QPoint(0, position);
+}
+
+}  // namespace korva
