@@ -19,6 +19,10 @@ int main(int argc, char** argv) {
     std::fputs(parse.error.c_str(), stderr);
     return korva::kExitUsage;
   }
-  if (parse.command->kind == korva::CliCommandKind::Telemetry) return korva::RunTelemetryCommand(*parse.command);
-  return korva::RunLogCommand(*parse.command);
+  switch (parse.command->kind) {
+    case korva::CliCommandKind::Telemetry: return korva::RunTelemetryCommand(*parse.command);
+    case korva::CliCommandKind::Status: return korva::RunStatusCommand(*parse.command);
+    case korva::CliCommandKind::Log: return korva::RunLogCommand(*parse.command);
+  }
+  return korva::kExitUsage;
 }

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <chrono>
 
 #include "display/gauge_ids.h"
 #include "display/gauge_state.h"
@@ -12,6 +13,9 @@
 namespace korva {
 
 inline constexpr const char* kApplicationTitle = "KORVA-TAV";
+
+// The display tick comes every 300 ms.
+inline constexpr std::chrono::milliseconds kShowSystemStateInterval{300};
 
 // Everything the main window shows, rebuilt from scratch on every display tick.
 struct DisplayState {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -16,10 +18,11 @@ struct Outcome {
   QByteArray errors;
 };
 
-Outcome RunCli(const QStringList& arguments, int timeLimitMs = 20'000) {
+Outcome RunCli(const QStringList& arguments, const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
   QProcess process;
+  process.setProcessEnvironment(environment);
   process.start(KORVA_CLI_PATH, arguments);
-  EXPECT_TRUE(process.waitForFinished(timeLimitMs)) << "the tool did not end";
+  EXPECT_TRUE(process.waitForFinished(20'000)) << "the tool did not end";
   Outcome outcome{process.exitCode(), process.readAllStandardOutput().split('\n'), process.readAllStandardError()};
   if (!outcome.lines.isEmpty() && outcome.lines.back().isEmpty()) outcome.lines.removeLast();
   return outcome;
@@ -57,6 +60,36 @@ TEST(CliProcessTest, TelemetryOnTheLegacyDemoShowsRegulator1Only) {
   const QJsonObject last = Json(run.lines.back());
   EXPECT_TRUE(last["Regulator1"]["Connected"].toBool());
   EXPECT_EQ(last["Regulator1"]["Model"].toString(), "KTR");
+}
+
+TEST(CliProcessTest, StatusShowsWhatTheWindowShowsInTheStoredUnit) {
+  QTemporaryDir config;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("XDG_CONFIG_HOME", config.path());
+  QDir(config.path()).mkpath("Brindale");
+  QFile stored(config.filePath("Brindale/TAV.conf"));
+  ASSERT_TRUE(stored.open(QIODevice::WriteOnly));
+  stored.write("[General]\nShowTemperatureC=0\nAlternatorTempSetPoint1=90\nAlternatorTempSetPoint2=100\n"
+               "BatteryTempSetPoint1=40\nBatteryTempSetPoint2=50\n");
+  stored.close();
+
+  const Outcome run = RunCli({"status", "--demo", "--samples", "2"}, environment);
+  EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+  ASSERT_EQ(run.lines.size(), 2);
+  for (const QByteArray& line : run.lines) {
+    const QJsonObject json = Json(line);
+    EXPECT_EQ(json["caption"].toString(), "KORVA-TAV [Linkora Varu connected]");
+    EXPECT_TRUE(json["menus"]["Regulator1SettingsMenu"].toBool());
+    EXPECT_EQ(json["PortMessagesMemo"].toArray().first().toString(), "ZENA regulator connected");
+    EXPECT_EQ(json["gauges"].toObject().size(), 19);
+    EXPECT_EQ(json["gauges"]["PortRegulatorTempImage"]["Maximum"].toDouble(), 266) << "degrees Fahrenheit";
+    EXPECT_TRUE(json["gauges"]["PortRegulatorVoltageImage"]["Live"].toBool());
+    EXPECT_EQ(json["pipes"].toObject().size(), 3);
+  }
+  const Outcome celsius = RunCli({"status", "--demo", "--samples", "1", "--celsius"}, environment);
+  ASSERT_EQ(celsius.lines.size(), 1);
+  const QJsonObject gauges = Json(celsius.lines[0])["gauges"].toObject();
+  EXPECT_EQ(gauges["PortRegulatorTempImage"]["Maximum"].toDouble(), 130);
 }
 
 TEST(CliProcessTest, TimeoutWithoutADeviceEndsWithStatus3) {

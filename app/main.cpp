@@ -1,0 +1,62 @@
+#include <QApplication>
+#include <QMessageBox>
+#include <QProxyStyle>
+#include <QSettings>
+#include <cstdio>
+
+#include "acquisition/acquisition_run.h"
+#include "app/main_window.h"
+#include "app/message_box_notifier.h"
+#include "app/single_instance.h"
+#include "sim/scenario.h"
+
+namespace {
+
+// Hints come up after 400 ms.
+class HintTimingStyle : public QProxyStyle {
+ public:
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                QStyleHintReturn* returnData) const override {
+    if (hint == SH_ToolTip_WakeUpDelay) return 400;
+    return QProxyStyle::styleHint(hint, option, widget, returnData);
+  }
+};
+
+// Demo mode is the only option: "--demo" or "--demo=SCENARIO" runs the window on the simulated Linkora.
+std::optional<std::optional<std::string>> DemoScenario(const QStringList& arguments) {
+  if (arguments.size() == 1) return std::optional<std::string>();
+  if (arguments.size() != 2) return std::nullopt;
+  const QString& option = arguments[1];
+  const std::string scenario = option == QStringLiteral("--demo") ? std::string(korva::sim::kDefaultScenarioName)
+                               : option.startsWith(QStringLiteral("--demo="))
+                                   ? option.mid(7).toStdString()
+                                   : std::string();
+  if (!korva::sim::ScenarioFromName(scenario)) return std::nullopt;
+  return std::optional<std::string>(scenario);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QApplication::setOrganizationName(QStringLiteral("Brindale"));
+  QApplication::setApplicationName(QStringLiteral("TAV"));
+  QApplication::setApplicationDisplayName(QStringLiteral("KORVA-TAV"));
+  QApplication::setStyle(new HintTimingStyle);
+
+  const auto demo = DemoScenario(QApplication::arguments());
+  if (!demo) {
+    std::fputs("Usage: korva-tav [--demo[=twin|single-vsx|legacy-ktr|faults]]\n", stderr);
+    return 2;
+  }
+  korva::MessageBoxNotifier notifier;
+  const korva::SingleInstance instance;
+  if (korva::RefuseSecondInstance(instance, notifier)) return 0;
+  korva::AcquisitionRun run(*demo);
+  QSettings preferences;
+  korva::TMainTAVForm window(run, preferences, notifier);
+  notifier.SetParent(&window);
+  window.showMaximized();
+  QApplication::exec();
+  return 0;
+}

@@ -1,0 +1,295 @@
+#include "app/main_window.h"
+
+#include <QActionGroup>
+#include <QCloseEvent>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QSettings>
+
+#include "about/about_form.h"
+#include "app/picture_image.h"
+#include "display/system_layout.h"
+
+namespace korva {
+namespace {
+
+constexpr int kHintDurationMs = 6000;
+const QColor kMessagesColour(0, 0, 128);
+
+const PerPicture<const char*> kArtwork{":/artwork/port_regulator.svg", ":/artwork/load.svg",
+                                       ":/artwork/star_regulator.svg", ":/artwork/port_alternator.svg",
+                                       ":/artwork/battery.svg",        ":/artwork/star_alternator.svg"};
+
+// Modal commands hold acquisition (and the display, unless told otherwise) for as long as they run,
+// and resume them however they end.
+class TimerPause {
+ public:
+  TimerPause(AcquisitionCycle& cycle, QTimer& display) : cycle_(cycle), display_(display) {
+    cycle_.Stop();
+    display_.stop();
+  }
+  ~TimerPause() {
+    cycle_.Start();
+    display_.start();
+  }
+  TimerPause(const TimerPause&) = delete;
+  TimerPause& operator=(const TimerPause&) = delete;
+
+ private:
+  AcquisitionCycle& cycle_;
+  QTimer& display_;
+};
+
+void SetTextIfChanged(QPlainTextEdit* memo, const QStringList& lines) {
+  const QString text = lines.join(u'\n');
+  if (memo->toPlainText() != text) memo->setPlainText(text);
+}
+
+}  // namespace
+
+TMainTAVForm::TMainTAVForm(AcquisitionRun& run, QSettings& preferencesStore, Notifier& notifier, QWidget* parent)
+    : QMainWindow(parent), run_(run), preferencesStore_(preferencesStore), notifier_(notifier),
+      ShowSystemStateTimer(this),
+      DataLoggingTimer(this),
+      SaveDataDialog(this) {
+  setObjectName(QStringLiteral("MainTAVForm"));
+  setWindowTitle(QString::fromLatin1(kApplicationTitle));
+  FormCreate();
+}
+
+TMainTAVForm::~TMainTAVForm() { FormClose(); }
+
+void TMainTAVForm::FormCreate() {
+  CreateMenu();
+  CreatePicture();
+  DisplayTemperaturesCClick();
+  LoadPreferences();
+
+  ShowSystemStateTimer.setObjectName(QStringLiteral("ShowSystemStateTimer"));
+  ShowSystemStateTimer.setInterval(kShowSystemStateInterval);
+  connect(&ShowSystemStateTimer, &QTimer::timeout, this, &TMainTAVForm::ShowSystemStateTimerTimer);
+  DataLoggingTimer.setObjectName(QStringLiteral("DataLoggingTimer"));
+  DataLoggingTimer.setInterval(kDataLoggingInterval);
+  connect(&DataLoggingTimer, &QTimer::timeout, this, &TMainTAVForm::DataLoggingTimerTimer);
+  connect(&run_.Cycle, &AcquisitionCycle::PresenceChanged, this, &TMainTAVForm::FormResize);
+
+  SaveDataDialog.setObjectName(QStringLiteral("SaveDataDialog"));
+  SaveDataDialog.setWindowTitle(QStringLiteral("File name to save data to"));
+  SaveDataDialog.setNameFilter(QStringLiteral("Text Files (*.txt)"));
+  SaveDataDialog.setDefaultSuffix(QStringLiteral("txt"));
+  SaveDataDialog.setAcceptMode(QFileDialog::AcceptSave);
+  SaveDataDialog.setFileMode(QFileDialog::AnyFile);
+  SaveDataDialog.setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite);
+  SaveDataDialog.selectFile(QStringLiteral("noname"));
+
+  run_.Cycle.Start();
+  ShowSystemStateTimer.start();
+}
+
+void TMainTAVForm::CreateMenu() {
+  QMenu* settings = menuBar()->addMenu(QStringLiteral("Settings    "));
+  Regulator1SettingsMenu = settings->addAction(QStringLiteral("Regulator #1 Settings"));
+  Regulator2SettingsMenu = settings->addAction(QStringLiteral("Regulator #2 Settings"));
+  settings->addSeparator();
+  DisplayTemperaturesC = settings->addAction(QStringLiteral("Display temperatures in °C"));
+  DisplayTemperaturesF = settings->addAction(QStringLiteral("Display temperatures in °F"));
+  auto* units = new QActionGroup(this);
+  for (QAction* unit : {DisplayTemperaturesC, DisplayTemperaturesF}) {
+    unit->setCheckable(true);
+    units->addAction(unit);
+  }
+  connect(DisplayTemperaturesC, &QAction::triggered, this, &TMainTAVForm::DisplayTemperaturesCClick);
+  connect(DisplayTemperaturesF, &QAction::triggered, this, &TMainTAVForm::DisplayTemperaturesFClick);
+
+  QMenu* support = menuBar()->addMenu(QStringLiteral("Support    "));
+  RemoteSupportMenu = support->addAction(QStringLiteral("Remote Support"));
+  DataLoggingMenu = support->addAction(QStringLiteral("Start Data Logging"));
+  support->addSeparator();
+  AboutMenu = support->addAction(QStringLiteral("About"));
+  connect(DataLoggingMenu, &QAction::triggered, this, &TMainTAVForm::DataLoggingMenuClick);
+  connect(AboutMenu, &QAction::triggered, this, &TMainTAVForm::AboutMenuClick);
+
+  ExitMenu = menuBar()->addAction(QStringLiteral("Exit    "));
+  connect(ExitMenu, &QAction::triggered, this, &TMainTAVForm::ExitMenuClick);
+
+  const std::pair<QAction*, const char*> names[] = {
+      {Regulator1SettingsMenu, "Regulator1SettingsMenu"}, {Regulator2SettingsMenu, "Regulator2SettingsMenu"},
+      {DisplayTemperaturesC, "DisplayTemperaturesC"},     {DisplayTemperaturesF, "DisplayTemperaturesF"},
+      {RemoteSupportMenu, "RemoteSupportMenu"},           {DataLoggingMenu, "DataLoggingMenu"},
+      {AboutMenu, "AboutMenu"},                           {ExitMenu, "ExitMenu"}};
+  for (const auto& [action, name] : names) action->setObjectName(QString::fromLatin1(name));
+  for (QAction* command : {Regulator1SettingsMenu, Regulator2SettingsMenu, RemoteSupportMenu}) command->setEnabled(false);
+}
+
+// The pictures first, so the gauges, status boxes and pipes lie over them.
+void TMainTAVForm::CreatePicture() {
+  auto* face = new QWidget(this);
+  face->setObjectName(QStringLiteral("SystemPicture"));
+  setCentralWidget(face);
+  for (std::size_t i = 0; i < kPictureCount; ++i) {
+    pictures_[i] = new PictureImage(QString::fromLatin1(kArtwork[i]), face);
+    pictures_[i]->setObjectName(QString::fromLatin1(PictureImageName(static_cast<PictureId>(i))));
+  }
+  faces_ = GaugeFaces(TemperatureUnit::Celsius);
+  scales_ = GaugeScales(TemperatureUnit::Celsius, preferences_.SetPoints);
+  for (std::size_t i = 0; i < kGaugeCount; ++i) {
+    gaugeImages_[i] = new GaugeImage(face);
+    gaugeImages_[i]->setObjectName(QString::fromLatin1(GaugeImageName(static_cast<GaugeId>(i))));
+    gaugeImages_[i]->setToolTip(faces_[i].Hint);
+    gaugeImages_[i]->setToolTipDuration(kHintDurationMs);
+    gauges_[i].AttachGauge(gaugeImages_[i]);
+    ShowGaugeReading(gauges_[i], faces_[i], GaugeReading{true, true, 0, scales_[i]});
+  }
+  PortMessagesMemo = CreateMessagesMemo("PortMessagesMemo");
+  StarMessagesMemo = CreateMessagesMemo("StarMessagesMemo");
+  const PerPipe<FlowPipe::Orientation> orientations{FlowPipe::Horizontal, FlowPipe::Horizontal, FlowPipe::Vertical};
+  for (std::size_t i = 0; i < kPipeCount; ++i) {
+    pipes_[i] = new FlowPipe(orientations[i], face);
+    pipes_[i]->setObjectName(QString::fromLatin1(PipeImageName(static_cast<PipeId>(i))));
+  }
+}
+
+QPlainTextEdit* TMainTAVForm::CreateMessagesMemo(const char* name) {
+  auto* memo = new QPlainTextEdit(centralWidget());
+  memo->setObjectName(QString::fromLatin1(name));
+  memo->setFrameShape(QFrame::NoFrame);
+  memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  QPalette palette = memo->palette();
+  palette.setColor(QPalette::Base, palette.color(QPalette::Window));
+  palette.setColor(QPalette::Text, kMessagesColour);
+  memo->setPalette(palette);
+  QFont font(QStringLiteral("Arial"));
+  font.setBold(true);
+  font.setPixelSize(16);
+  memo->setFont(font);
+  return memo;
+}
+
+void TMainTAVForm::ShowSystemStateTimerTimer() {
+  ApplyDisplayState(ShowSystemState(run_.Session.Link, run_.Session.Telemetry, preferences_.Unit, scales_));
+}
+
+void TMainTAVForm::ApplyDisplayState(const DisplayState& state) {
+  setWindowTitle(state.Caption);
+  Regulator1SettingsMenu->setEnabled(state.Regulator1SettingsEnabled);
+  Regulator2SettingsMenu->setEnabled(state.Regulator2SettingsEnabled);
+  RemoteSupportMenu->setEnabled(state.RemoteSupportEnabled);
+  SetTextIfChanged(PortMessagesMemo, state.PortMessages);
+  SetTextIfChanged(StarMessagesMemo, state.StarMessages);
+  for (std::size_t i = 0; i < kGaugeCount; ++i) ShowGaugeReading(gauges_[i], faces_[i], state.Gauges[i]);
+  for (std::size_t i = 0; i < kPipeCount; ++i) {
+    pipes_[i]->Running = state.Pipes[i].Running;
+    pipes_[i]->Rate = state.Pipes[i].Rate;
+  }
+}
+
+void TMainTAVForm::DisplayTemperaturesCClick() { ApplyUnit(TemperatureUnit::Celsius); }
+
+void TMainTAVForm::DisplayTemperaturesFClick() { ApplyUnit(TemperatureUnit::Fahrenheit); }
+
+// Re-ranges the temperature gauges; they show the unit's zero point until the next display tick.
+void TMainTAVForm::ApplyUnit(TemperatureUnit unit) {
+  preferences_.Unit = unit;
+  DisplayTemperaturesC->setChecked(unit == TemperatureUnit::Celsius);
+  DisplayTemperaturesF->setChecked(unit == TemperatureUnit::Fahrenheit);
+  faces_ = GaugeFaces(unit);
+  scales_ = GaugeScales(unit, preferences_.SetPoints);
+  for (const GaugeId id : kTemperatureGauges) {
+    const std::size_t i = Index(id);
+    gaugeImages_[i]->setToolTip(faces_[i].Hint);
+    const GaugeReading zero{gauges_[i].Shown, gauges_[i].Live, double(ShownTemperature(0, unit)), scales_[i]};
+    ShowGaugeReading(gauges_[i], faces_[i], zero);
+  }
+}
+
+void TMainTAVForm::LoadPreferences() {
+  if (const auto loaded = korva::LoadPreferences(preferencesStore_, preferences_.Unit)) {
+    preferences_.SetPoints = loaded->SetPoints;
+    ApplyUnit(loaded->Unit);
+  }
+}
+
+void TMainTAVForm::SavePreferences() { korva::SavePreferences(preferencesStore_, preferences_); }
+
+void TMainTAVForm::FormResize() {
+  const SystemLayout placed = LayOutSystem(centralWidget()->size(), run_.Cycle.PresenceNow());
+  for (std::size_t i = 0; i < kPictureCount; ++i) pictures_[i]->setGeometry(placed.Pictures[i]);
+  for (std::size_t i = 0; i < kGaugeCount; ++i) {
+    gaugeImages_[i]->setGeometry(placed.Gauges[i]);
+    gauges_[i].AttachGauge(gaugeImages_[i]);
+  }
+  PortMessagesMemo->setGeometry(placed.PortMessages);
+  StarMessagesMemo->setGeometry(placed.StarMessages);
+  for (QPlainTextEdit* memo : {PortMessagesMemo, StarMessagesMemo}) {
+    QFont font = memo->font();
+    font.setPixelSize(std::max(1, placed.MessagesFontHeight));
+    memo->setFont(font);
+  }
+  for (std::size_t i = 0; i < kPipeCount; ++i) {
+    pipes_[i]->setGeometry(placed.Pipes[i]);
+    pipes_[i]->InitPipe();
+  }
+}
+
+void TMainTAVForm::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  FormResize();
+}
+
+void TMainTAVForm::DataLoggingMenuClick() {
+  {
+    TimerPause pause(run_.Cycle, ShowSystemStateTimer);
+    if (log_.IsOn()) {
+      StopLogging();
+    } else if (SaveDataDialog.exec() == QDialog::Accepted && !SaveDataDialog.selectedFiles().isEmpty()) {
+      if (log_.Start(SaveDataDialog.selectedFiles().constFirst())) {
+        DataLoggingTimer.start();
+      } else {
+        notifier_.ShowError(log_.ErrorText().toStdString());
+      }
+    }
+  }
+  DataLoggingMenu->setText(DataLoggingTimer.isActive() ? QStringLiteral("Stop Data Logging")
+                                                       : QStringLiteral("Start Data Logging"));
+}
+
+void TMainTAVForm::DataLoggingTimerTimer() {
+  if (!log_.Tick(run_.Session.Telemetry)) notifier_.ShowError(log_.ErrorText().toStdString());
+  if (!log_.IsOn()) {
+    StopLogging();
+    DataLoggingMenu->setText(QStringLiteral("Start Data Logging"));
+  }
+}
+
+void TMainTAVForm::StopLogging() {
+  DataLoggingTimer.stop();
+  log_.Stop();
+}
+
+void TMainTAVForm::AboutMenuClick() {
+  TimerPause pause(run_.Cycle, ShowSystemStateTimer);
+  TAboutForm about(this);
+  about.exec();
+}
+
+void TMainTAVForm::ExitMenuClick() { close(); }
+
+void TMainTAVForm::closeEvent(QCloseEvent* event) {
+  FormClose();
+  event->accept();
+}
+
+// Runs once, on the first close or at destruction, whichever comes first.
+void TMainTAVForm::FormClose() {
+  if (closed_) return;
+  closed_ = true;
+  for (FlowPipe* pipe : pipes_) pipe->ReleasePipe();
+  SavePreferences();
+  run_.Session.Serial.CloseSerialPort();
+  StopLogging();
+  run_.Cycle.Stop();
+  ShowSystemStateTimer.stop();
+}
+
+}  // namespace korva

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QFileDialog>
+#include <QMainWindow>
+#include <QTimer>
+
+#include "acquisition/acquisition_run.h"
+#include "app/preferences.h"
+#include "display/display_state.h"
+#include "display/widgets/dial_gauge.h"
+#include "display/widgets/flow_pipe.h"
+#include "link/notifier.h"
+#include "logging/data_log.h"
+
+class QAction;
+class QPlainTextEdit;
+class QSettings;
+
+namespace korva {
+
+class PictureImage;
+
+// The main window: the system picture with its gauges, pipes and status lines, the menu, and the
+// timers that drive acquisition, display and logging.
+class TMainTAVForm : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  TMainTAVForm(AcquisitionRun& run, QSettings& preferencesStore, Notifier& notifier, QWidget* parent = nullptr);
+  ~TMainTAVForm() override;
+
+  void ShowSystemStateTimerTimer();
+  void DataLoggingTimerTimer();
+  void DisplayTemperaturesCClick();
+  void DisplayTemperaturesFClick();
+  void DataLoggingMenuClick();
+  void AboutMenuClick();
+  void ExitMenuClick();
+  void FormResize();
+
+  TemperatureUnit Unit() const { return preferences_.Unit; }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void FormCreate();
+  void CreateMenu();
+  void CreatePicture();
+  QPlainTextEdit* CreateMessagesMemo(const char* name);
+  void ApplyUnit(TemperatureUnit unit);
+  void LoadPreferences();
+  void SavePreferences();
+  void ApplyDisplayState(const DisplayState& state);
+  void StopLogging();
+  void FormClose();
+
+  AcquisitionRun& run_;
+  QSettings& preferencesStore_;
+  Notifier& notifier_;
+  Preferences preferences_;
+  PerGauge<GaugeFace> faces_;
+  PerGauge<GaugeScale> scales_;
+  DataLog log_;
+  bool closed_ = false;
+
+  QAction* Regulator1SettingsMenu = nullptr;
+  QAction* Regulator2SettingsMenu = nullptr;
+  QAction* DisplayTemperaturesC = nullptr;
+  QAction* DisplayTemperaturesF = nullptr;
+  QAction* RemoteSupportMenu = nullptr;
+  QAction* DataLoggingMenu = nullptr;
+  QAction* AboutMenu = nullptr;
+  QAction* ExitMenu = nullptr;
+  QPlainTextEdit* PortMessagesMemo = nullptr;
+  QPlainTextEdit* StarMessagesMemo = nullptr;
+  QTimer ShowSystemStateTimer;
+  QTimer DataLoggingTimer;
+  QFileDialog SaveDataDialog;
+  PerPicture<PictureImage*> pictures_{};
+  PerGauge<GaugeImage*> gaugeImages_{};
+  PerGauge<TGauge> gauges_;
+  PerPipe<FlowPipe*> pipes_{};
+};
+
+}  // namespace korva

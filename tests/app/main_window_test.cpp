@@ -1,0 +1,199 @@
+#include "app/main_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <functional>
+
+#include "about/about_form.h"
+#include "display/system_layout.h"
+#include "tests/support/recording_notifier.h"
+
+namespace korva {
+namespace {
+
+// Runs `inModal` on the next modal window that opens, then closes it the way `inModal` decides.
+void WhenModalOpens(std::function<void(QWidget*)> inModal) {
+  QTimer::singleShot(0, [inModal] {
+    QWidget* modal = QApplication::activeModalWidget();
+    ASSERT_NE(modal, nullptr);
+    inModal(modal);
+  });
+}
+
+class MainWindowTest : public testing::Test {
+ protected:
+  MainWindowTest() { window.resize(1200, 860); }
+
+  QAction* Action(const char* name) { return window.findChild<QAction*>(name); }
+  QTimer* Timer(const char* name) { return window.findChild<QTimer*>(name); }
+  QStringList Lines(const char* memo) {
+    return window.findChild<QPlainTextEdit*>(memo)->toPlainText().split(u'\n', Qt::SkipEmptyParts);
+  }
+  void AcquireAndShow() {
+    run.Cycle.LocalDataAcquisitionTimerTimer();
+    window.ShowSystemStateTimerTimer();
+  }
+
+  QTemporaryDir dir;
+  QSettings preferences{dir.filePath("TAV.conf"), QSettings::IniFormat};
+  testkit::RecordingNotifier notifier;
+  AcquisitionRun run{std::string("twin")};
+  TMainTAVForm window{run, preferences, notifier};
+};
+
+TEST_F(MainWindowTest, MenuAsTheUserFindsItAtStart) {
+  const std::pair<const char*, const char*> captions[] = {
+      {"Regulator1SettingsMenu", "Regulator #1 Settings"},   {"Regulator2SettingsMenu", "Regulator #2 Settings"},
+      {"DisplayTemperaturesC", "Display temperatures in °C"}, {"DisplayTemperaturesF", "Display temperatures in °F"},
+      {"RemoteSupportMenu", "Remote Support"},               {"DataLoggingMenu", "Start Data Logging"},
+      {"AboutMenu", "About"},                                {"ExitMenu", "Exit    "}};
+  for (const auto& [name, caption] : captions) {
+    ASSERT_NE(Action(name), nullptr) << name;
+    EXPECT_EQ(Action(name)->text(), QString::fromUtf8(caption));
+  }
+  QStringList topLevel;
+  for (const QAction* item : window.menuBar()->actions()) topLevel << item->text();
+  EXPECT_EQ(topLevel, (QStringList{"Settings    ", "Support    ", "Exit    "}));
+  EXPECT_TRUE(Action("DisplayTemperaturesC")->isChecked());
+  EXPECT_FALSE(Action("DisplayTemperaturesF")->isChecked());
+  for (const char* name : {"Regulator1SettingsMenu", "Regulator2SettingsMenu", "RemoteSupportMenu"}) {
+    EXPECT_FALSE(Action(name)->isEnabled()) << name;
+  }
+  EXPECT_EQ(window.windowTitle(), "KORVA-TAV");
+  EXPECT_TRUE(run.Cycle.IsStarted());
+  EXPECT_TRUE(Timer("ShowSystemStateTimer")->isActive());
+  EXPECT_FALSE(Timer("DataLoggingTimer")->isActive());
+}
+
+TEST_F(MainWindowTest, DisplayTickShowsTheConnectedLinkora) {
+  AcquireAndShow();
+  EXPECT_EQ(window.windowTitle(), "KORVA-TAV [Linkora Varu connected]");
+  EXPECT_TRUE(Action("Regulator1SettingsMenu")->isEnabled());
+  EXPECT_TRUE(Action("Regulator2SettingsMenu")->isEnabled());
+  EXPECT_TRUE(Action("RemoteSupportMenu")->isEnabled());
+  EXPECT_EQ(Lines("PortMessagesMemo").value(0), "ZENA regulator connected");
+  EXPECT_EQ(Lines("StarMessagesMemo").value(0), "ZENA regulator connected");
+}
+
+TEST_F(MainWindowTest, AboutBoxPausesAcquisitionAndDisplayButNotLogging) {
+  bool acquiring = true, displaying = true;
+  WhenModalOpens([&](QWidget* modal) {
+    EXPECT_NE(qobject_cast<TAboutForm*>(modal), nullptr);
+    acquiring = run.Cycle.IsStarted();
+    displaying = Timer("ShowSystemStateTimer")->isActive();
+    modal->close();
+  });
+  window.AboutMenuClick();
+  EXPECT_FALSE(acquiring);
+  EXPECT_FALSE(displaying);
+  EXPECT_TRUE(run.Cycle.IsStarted());
+  EXPECT_TRUE(Timer("ShowSystemStateTimer")->isActive());
+}
+
+TEST_F(MainWindowTest, DataLoggingStartsOnAChosenFileAndStops) {
+  const QString path = dir.filePath("boat.txt");
+  bool acquiring = true;
+  WhenModalOpens([&](QWidget* modal) {
+    auto* dialog = qobject_cast<QFileDialog*>(modal);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowTitle(), "File name to save data to");
+    acquiring = run.Cycle.IsStarted();
+    dialog->selectFile(path);
+    static_cast<QDialog*>(dialog)->done(QDialog::Accepted);
+  });
+  window.DataLoggingMenuClick();
+  EXPECT_FALSE(acquiring);
+  EXPECT_TRUE(run.Cycle.IsStarted());
+  EXPECT_EQ(Action("DataLoggingMenu")->text(), "Stop Data Logging");
+  EXPECT_TRUE(Timer("DataLoggingTimer")->isActive());
+
+  AcquireAndShow();
+  window.DataLoggingTimerTimer();
+  window.DataLoggingMenuClick();
+  EXPECT_EQ(Action("DataLoggingMenu")->text(), "Start Data Logging");
+  EXPECT_FALSE(Timer("DataLoggingTimer")->isActive());
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QList<QByteArray> lines = file.readAll().split('\n');
+  ASSERT_EQ(lines.size(), 3) << "header, one row, and the end of the last line";
+  EXPECT_TRUE(lines[1].startsWith("ZENA\t"));
+  EXPECT_TRUE(notifier.errors.empty());
+}
+
+TEST_F(MainWindowTest, DataLoggingToAnUnusableFileSaysWhyAndStaysOff) {
+  QFile blocker(dir.filePath("not-a-folder"));
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  const QString path = dir.filePath("not-a-folder/boat.txt");
+  WhenModalOpens([&](QWidget* modal) {
+    auto* dialog = qobject_cast<QFileDialog*>(modal);
+    ASSERT_NE(dialog, nullptr);
+    dialog->selectFile(path);
+    static_cast<QDialog*>(dialog)->done(QDialog::Accepted);
+  });
+  window.DataLoggingMenuClick();
+  ASSERT_EQ(notifier.errors.size(), 1u);
+  EXPECT_NE(notifier.errors[0].find(path.toStdString()), std::string::npos);
+  EXPECT_EQ(Action("DataLoggingMenu")->text(), "Start Data Logging");
+  EXPECT_FALSE(Timer("DataLoggingTimer")->isActive());
+  EXPECT_TRUE(run.Cycle.IsStarted());
+}
+
+TEST_F(MainWindowTest, CancellingTheLogDialogChangesNothing) {
+  WhenModalOpens([](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); });
+  window.DataLoggingMenuClick();
+  EXPECT_EQ(Action("DataLoggingMenu")->text(), "Start Data Logging");
+  EXPECT_FALSE(Timer("DataLoggingTimer")->isActive());
+}
+
+TEST_F(MainWindowTest, UnitChoiceRerangesTheTemperatureGaugesAndIsSavedOnClose) {
+  window.DisplayTemperaturesFClick();
+  EXPECT_TRUE(Action("DisplayTemperaturesF")->isChecked());
+  EXPECT_FALSE(Action("DisplayTemperaturesC")->isChecked());
+  EXPECT_EQ(window.findChild<QWidget*>("PortRegulatorTempImage")->toolTip(),
+            QString::fromUtf8("Temperature inside the regulator enclosure (°F)"));
+  window.close();
+  QSettings reread(dir.filePath("TAV.conf"), QSettings::IniFormat);
+  EXPECT_EQ(reread.value("ShowTemperatureC").toInt(), 0);
+}
+
+TEST_F(MainWindowTest, LayoutPlacesEveryGaugeAndKeepsOnePipeTimer) {
+  window.show();
+  for (int width : {900, 1300, 1700, 1200}) window.resize(width, 860);
+  const QWidget* face = window.centralWidget();
+  const SystemLayout layout = LayOutSystem(face->size(), run.Cycle.PresenceNow());
+  for (std::size_t i = 0; i < kGaugeCount; ++i) {
+    const char* name = GaugeImageName(static_cast<GaugeId>(i));
+    EXPECT_EQ(window.findChild<QWidget*>(name)->geometry(), layout.Gauges[i]) << name;
+  }
+  for (std::size_t i = 0; i < kPipeCount; ++i) {
+    const auto* pipe = window.findChild<FlowPipe*>(PipeImageName(static_cast<PipeId>(i)));
+    ASSERT_NE(pipe, nullptr);
+    EXPECT_EQ(pipe->geometry(), layout.Pipes[i]);
+    EXPECT_EQ(pipe->findChildren<QTimer*>().size(), 1);
+  }
+}
+
+class StoredFahrenheitTest : public testing::Test {
+ protected:
+  QTemporaryDir dir;
+};
+
+TEST_F(StoredFahrenheitTest, StartsInTheStoredUnit) {
+  QSettings preferences(dir.filePath("TAV.conf"), QSettings::IniFormat);
+  SavePreferences(preferences, Preferences{TemperatureUnit::Fahrenheit, {}});
+  testkit::RecordingNotifier notifier;
+  AcquisitionRun run{std::string("twin")};
+  TMainTAVForm window(run, preferences, notifier);
+  EXPECT_EQ(window.Unit(), TemperatureUnit::Fahrenheit);
+  EXPECT_TRUE(window.findChild<QAction*>("DisplayTemperaturesF")->isChecked());
+}
+
+}  // namespace
+}  // namespace korva
