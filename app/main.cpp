@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QProxyStyle>
+#include <QScreen>
 #include <QSettings>
 #include <cstdio>
 
@@ -56,6 +57,8 @@ int main(int argc, char** argv) {
   QSettings preferences;
   korva::TMainTAVForm window(run, preferences, notifier);
   notifier.SetParent(&window);
+  // Filling the screen first keeps the picture full-size where no window manager maximises.
+  window.setGeometry(window.screen()->availableGeometry());
   window.showMaximized();
   QApplication::exec();
   return 0;

@@ -155,10 +155,12 @@ QPlainTextEdit* TMainTAVForm::CreateMessagesMemo(const char* name) {
   memo->setFrameShape(QFrame::NoFrame);
   memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // The lines sit straight on the regulator's face plate.
   QPalette palette = memo->palette();
-  palette.setColor(QPalette::Base, palette.color(QPalette::Window));
+  palette.setColor(QPalette::Base, Qt::transparent);
   palette.setColor(QPalette::Text, kMessagesColour);
   memo->setPalette(palette);
+  memo->viewport()->setAutoFillBackground(false);
   QFont font(QStringLiteral("Arial"));
   font.setBold(true);
   font.setPixelSize(16);

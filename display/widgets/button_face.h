@@ -6,7 +6,7 @@
 
 namespace korva {
 
-// The background of gauges and stopped pipes, so they sit on the window like its buttons do.
-inline QColor ButtonFace() { return QGuiApplication::palette().color(QPalette::Button); }
+// The window's face colour: the background of stopped pipes, so they vanish into the window.
+inline QColor ButtonFace() { return QGuiApplication::palette().color(QPalette::Window); }
 
 }  // namespace korva

@@ -7,7 +7,6 @@
 #include <cmath>
 #include <limits>
 
-#include "display/widgets/button_face.h"
 #include "display/widgets/gauge_text.h"
 
 namespace korva {
@@ -64,7 +63,7 @@ void PaintBand(QPainter& painter, const DialGeometry& dial, const GaugeScale& sc
 QImage BlankPicture(QSize pixels, qreal pixelRatio) {
   QImage picture(pixels, QImage::Format_ARGB32_Premultiplied);
   picture.setDevicePixelRatio(pixelRatio);
-  picture.fill(ButtonFace());
+  picture.fill(kGaugeBackground);
   return picture;
 }
 
@@ -105,7 +104,7 @@ void TGauge::Draw(const QString& valueText) {
     Bitmap = DialLayer();
     if (Live) PaintReading(valueText);
   } else {
-    Bitmap.fill(ButtonFace());
+    Bitmap.fill(kGaugeBackground);
   }
   Image->ShowPicture(Bitmap);
 }
@@ -116,8 +115,7 @@ const QImage& TGauge::DialLayer() {
                      .Centre = {CentreX, CentreY},
                      .Step = Step,
                      .Scale = Scale(),
-                     .Caption = Caption,
-                     .ButtonFace = ButtonFace().rgb()};
+                     .Caption = Caption};
   if (key != layerKey_) {
     layers_.clear();
     layerKey_ = key;

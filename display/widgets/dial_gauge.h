@@ -49,7 +49,6 @@ class TGauge {
     int Step = 0;
     GaugeScale Scale;
     QString Caption;
-    QRgb ButtonFace = 0;
 
     bool operator==(const LayerKey&) const = default;
   };

@@ -9,6 +9,8 @@
 
 namespace korva {
 
+// Around the dial the picture behind the gauge shows through.
+inline constexpr QColor kGaugeBackground{0, 0, 0, 0};
 inline constexpr QColor kSilver{192, 192, 192};
 inline constexpr QColor kOrange{255, 128, 0};
 inline constexpr QColor kRed{255, 0, 0};

@@ -8,7 +8,6 @@
 #include <cmath>
 #include <vector>
 
-#include "display/widgets/button_face.h"
 #include "display/widgets/gauge_text.h"
 #include "tests/display/widgets/widget_test_support.h"
 
@@ -52,8 +51,8 @@ QImage TextOn(const QImage& like, const QRect& box, const QColor& colour, const 
 }
 
 QImage Blank(QSize pixels) {
-  QImage blank(pixels, QImage::Format_RGB32);
-  blank.fill(ButtonFace());
+  QImage blank(pixels, QImage::Format_ARGB32_Premultiplied);
+  blank.fill(kGaugeBackground);
   return blank;
 }
 
@@ -88,6 +87,15 @@ class DialGaugeTest : public testing::Test {
 
   QImage OnImage() { return image_.grab().toImage(); }
 
+  // What the image shows for the gauge's picture: the picture over the image's own background.
+  QImage AsShown() const {
+    GaugeImage empty;
+    empty.resize(image_.size());
+    QImage shown = empty.grab().toImage();
+    QPainter(&shown).drawImage(0, 0, gauge_.Bitmap);
+    return shown;
+  }
+
   const DialGeometry dial_ = DialGeometryAt({62, 62}, 6);
   QLocale savedLocale_;
   GaugeImage image_;
@@ -118,7 +126,7 @@ TEST_F(DialGaugeTest, ImageKeepsItsPictureAfterAttachingUntilTheNextDraw) {
   EXPECT_TRUE(SamePixels(PartOf(OnImage(), QRect(0, 0, 124, 124)), before));
 
   Show(kVoltageFace, kVoltage, 13.8);
-  EXPECT_TRUE(SamePixels(OnImage(), gauge_.Bitmap));
+  EXPECT_TRUE(SamePixels(OnImage(), AsShown()));
   EXPECT_EQ(gauge_.Bitmap.deviceIndependentSize(), QSizeF(200, 200));
 }
 
@@ -153,13 +161,13 @@ TEST_F(DialGaugeTest, CurrentAboveTheScaleLiesAtTheRightEnd) {
   EXPECT_TRUE(BoxShows(dial_.ValueBox, kNavy, QStringLiteral("300A"), kRed));
 }
 
-TEST_F(DialGaugeTest, OutlineIsBlackAroundTheFillAndButtonFaceOutside) {
+TEST_F(DialGaugeTest, OutlineIsBlackAroundTheFillAndClearOutside) {
   Show(kVoltageFace, kVoltage, 13.8);
   EXPECT_TRUE(Shows(kOutlineTop, kBlack));
   EXPECT_TRUE(Shows({62.5, 96.5}, kSilver)) << "just above the chord, 36 below the centre";
   EXPECT_TRUE(Shows({62.5, 98.5}, kBlack)) << "on the chord";
   for (const QPointF outside : {QPointF(0.5, 0.5), QPointF(62.5, 110.5), QPointF(123.5, 60.5)}) {
-    EXPECT_TRUE(Shows(outside, ButtonFace()));
+    EXPECT_TRUE(Shows(outside, kGaugeBackground));
   }
 }
 
@@ -206,7 +214,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(DialGaugeTest, NotLiveIsAGreyOutlineAndCaptionOnly) {
   Show(kVoltageFace, kVoltage, 13.8, false);
-  const QColor face = ButtonFace();
+  const QColor face = kGaugeBackground;
   EXPECT_TRUE(Shows(kOutlineTop, kGrey));
   EXPECT_TRUE(Shows(kFillOnly, face));
   for (const double angle : {10.0, 102.0, 170.0}) EXPECT_TRUE(DialShows(kBandRadius, angle, face)) << angle;
@@ -215,11 +223,11 @@ TEST_F(DialGaugeTest, NotLiveIsAGreyOutlineAndCaptionOnly) {
   EXPECT_EQ(CountColour(gauge_.Bitmap, QRect(0, 0, 124, 124), kNavy), 0);
 }
 
-TEST_F(DialGaugeTest, NotShownIsBlankButtonFaceOnTheImage) {
+TEST_F(DialGaugeTest, NotShownLeavesTheImageClear) {
   Show(kVoltageFace, kVoltage, 13.8);
   Show(kVoltageFace, kVoltage, 13.8, true, false);
   EXPECT_TRUE(SamePixels(gauge_.Bitmap, Blank(gauge_.Bitmap.size())));
-  EXPECT_TRUE(SamePixels(OnImage(), Blank(gauge_.Bitmap.size())));
+  EXPECT_TRUE(SamePixels(OnImage(), AsShown()));
 }
 
 // The dial's unchanging parts are kept between draws: each change must still show, and no needle of an
@@ -238,7 +246,7 @@ TEST_F(DialGaugeTest, RedrawShowsChangedScaleCaptionLivenessAndValue) {
   EXPECT_TRUE(DialShows(kBandRadius, 42, kWhite));
 
   Show(kTemperatureFace, kTemperature, 100, false);
-  EXPECT_TRUE(Shows(kFillOnly, ButtonFace()));
+  EXPECT_TRUE(Shows(kFillOnly, kGaugeBackground));
 
   Show(kTemperatureFace, kTemperature, 59);
   EXPECT_TRUE(Shows(kFillOnly, kSilver));

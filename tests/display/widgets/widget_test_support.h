@@ -38,7 +38,7 @@ inline testing::AssertionResult ShowsColour(const QImage& picture, QPointF point
   const QColor actual = picture.pixelColor(device(point.x()), device(point.y()));
   const int difference =
       std::max({std::abs(actual.red() - expected.red()), std::abs(actual.green() - expected.green()),
-                std::abs(actual.blue() - expected.blue())});
+                std::abs(actual.blue() - expected.blue()), std::abs(actual.alpha() - expected.alpha())});
   if (difference <= kTolerance) return testing::AssertionSuccess();
   return testing::AssertionFailure() << "(" << point.x() << ", " << point.y() << ") is "
                                      << actual.name().toStdString() << ", not "
