@@ -153,6 +153,8 @@ QPlainTextEdit* TMainTAVForm::CreateMessagesMemo(const char* name) {
   auto* memo = new QPlainTextEdit(centralWidget());
   memo->setObjectName(QString::fromLatin1(name));
   memo->setFrameShape(QFrame::NoFrame);
+  // Taken only on a click, so no cursor blinks in the status lines of an idle window.
+  memo->setFocusPolicy(Qt::ClickFocus);
   memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   // The lines sit straight on the regulator's face plate.

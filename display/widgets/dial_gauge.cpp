@@ -86,6 +86,7 @@ void TGauge::AttachGauge(GaugeImage* image) {
   Colour = kSilver;
   Live = false;
   Shown = false;
+  shownKey_.reset();
 }
 
 void TGauge::SetGaugeValue(std::int32_t value) {
@@ -99,8 +100,13 @@ void TGauge::SetGaugeReal(double value) {
 }
 
 void TGauge::Draw(const QString& valueText) {
-  if (Shown && !Bitmap.isNull()) {
-    if (Live) Colour = FillColour(Value, Scale());
+  const bool drawn = Shown && !Bitmap.isNull();
+  if (drawn && Live) Colour = FillColour(Value, Scale());
+  const PictureKey key{CurrentLayerKey(), Image,        drawn, Live,
+                       Colour.rgb(),      valueText,    AngleOf(Value, Scale())};
+  if (key == shownKey_) return;
+  shownKey_ = key;
+  if (drawn) {
     Bitmap = DialLayer();
     if (Live) PaintReading(valueText);
   } else {
@@ -109,13 +115,17 @@ void TGauge::Draw(const QString& valueText) {
   Image->ShowPicture(Bitmap);
 }
 
+TGauge::LayerKey TGauge::CurrentLayerKey() const {
+  return {.Pixels = Bitmap.size(),
+          .PixelRatio = Bitmap.devicePixelRatio(),
+          .Centre = {CentreX, CentreY},
+          .Step = Step,
+          .Scale = Scale(),
+          .Caption = Caption};
+}
+
 const QImage& TGauge::DialLayer() {
-  const LayerKey key{.Pixels = Bitmap.size(),
-                     .PixelRatio = Bitmap.devicePixelRatio(),
-                     .Centre = {CentreX, CentreY},
-                     .Step = Step,
-                     .Scale = Scale(),
-                     .Caption = Caption};
+  const LayerKey key = CurrentLayerKey();
   if (key != layerKey_) {
     layers_.clear();
     layerKey_ = key;

@@ -6,6 +6,7 @@
 #include <QString>
 #include <cstdint>
 #include <map>
+#include <optional>
 
 #include "display/gauge_state.h"
 #include "display/widgets/dial_geometry.h"
@@ -53,7 +54,22 @@ class TGauge {
     bool operator==(const LayerKey&) const = default;
   };
 
+  // Everything a drawn picture depends on. The display redraws every gauge on every tick; a picture
+  // that would come out the same is neither drawn again nor handed to the image again.
+  struct PictureKey {
+    LayerKey Layer;
+    const GaugeImage* Image = nullptr;
+    bool Shown = false;
+    bool Live = false;
+    QRgb Fill = 0;
+    QString ValueText;
+    int Needle = 0;
+
+    bool operator==(const PictureKey&) const = default;
+  };
+
   void Draw(const QString& valueText);
+  LayerKey CurrentLayerKey() const;
   const QImage& DialLayer();
   QImage PaintDialLayer() const;
   void PaintReading(const QString& valueText);
@@ -63,6 +79,7 @@ class TGauge {
   // A value crossing a limit or a sensor coming and going changes only the fill, so a layer is kept
   // for each fill met.
   LayerKey layerKey_;
+  std::optional<PictureKey> shownKey_;
   std::map<QRgb, QImage> layers_;
 };
 

@@ -33,6 +33,7 @@ void FlowPipe::InitPipe() {
   Tile = RenderTile(ratio);
   TileCount = (orientation_ == Horizontal ? width() : height()) / kTileLength;
   PaintTiles();
+  paintedOffset_ = Offset;
   update();
   Timer.start(kStepInterval);
 }
@@ -42,15 +43,23 @@ void FlowPipe::ReleasePipe() {
   Tile = QImage();
 }
 
+// A still or stopped pipe that already shows its picture is not repainted: ten steps a second on three
+// pipes would otherwise keep the window busy for nothing.
 void FlowPipe::PipeStep() {
-  if (!Running) {
-    picture_.fill(ButtonFace());
-  } else {
+  std::optional<int> offset;
+  if (Running) {
     Rate = std::clamp(Rate, -kTileLength, kTileLength);
     Offset += Rate;
     if (Offset > kTileLength) Offset = 0;
     if (Offset < 0) Offset = kTileLength;
+    offset = Offset;
+  }
+  if (offset == paintedOffset_) return;
+  paintedOffset_ = offset;
+  if (offset) {
     PaintTiles();
+  } else {
+    picture_.fill(ButtonFace());
   }
   update();
 }

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QTimer>
 #include <QWidget>
+#include <optional>
 #include <cstdint>
 
 namespace korva {
@@ -41,6 +42,8 @@ class FlowPipe : public QWidget {
 
   Orientation orientation_;
   QImage picture_;
+  // Where the tiles shown stand; nothing while the pipe shows empty.
+  std::optional<int> paintedOffset_;
 };
 
 }  // namespace korva

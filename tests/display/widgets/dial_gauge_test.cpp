@@ -130,6 +130,20 @@ TEST_F(DialGaugeTest, ImageKeepsItsPictureAfterAttachingUntilTheNextDraw) {
   EXPECT_EQ(gauge_.Bitmap.deviceIndependentSize(), QSizeF(200, 200));
 }
 
+TEST_F(DialGaugeTest, ARepeatedReadingIsNotDrawnAgainButAnyChangeIs) {
+  Show(kVoltageFace, kVoltage, 13.8);
+  const qint64 drawn = gauge_.Bitmap.cacheKey();
+  Show(kVoltageFace, kVoltage, 13.8);
+  Show(kVoltageFace, kVoltage, 13.81);
+  EXPECT_EQ(gauge_.Bitmap.cacheKey(), drawn) << "the same text and needle";
+  Show(kVoltageFace, kVoltage, 13.9);
+  EXPECT_NE(gauge_.Bitmap.cacheKey(), drawn);
+  const qint64 redrawn = gauge_.Bitmap.cacheKey();
+  gauge_.AttachGauge(&image_);
+  Show(kVoltageFace, kVoltage, 13.9);
+  EXPECT_NE(gauge_.Bitmap.cacheKey(), redrawn) << "a re-attached gauge draws afresh";
+}
+
 TEST_F(DialGaugeTest, VoltageWithinItsScaleIsSilverAndAllGreen) {
   Show(kVoltageFace, kVoltage, 13.8);
   EXPECT_EQ(gauge_.Colour.name(), kSilver.name());
