@@ -6,18 +6,23 @@
 
 #include "acquisition/acquisition_cycle.h"
 #include "acquisition/linkora_session.h"
+#include "link/bluetooth_lookup.h"
 #include "link/hid_device.h"
+#include "link/notifier.h"
+#include "link/port_lookup.h"
 #include "link/system_clock.h"
 
 namespace korva {
 
-// The acquisition cycle exactly as the program runs it, on a real Linkora or, in demo mode, on the
-// simulated one running in real time.
+// The acquisition cycle exactly as the program runs it: on a real Linkora, over USB or Bluetooth, or,
+// in demo mode, on the simulated one running in real time.
 struct AcquisitionRun {
-  explicit AcquisitionRun(const std::optional<std::string>& demoScenario);
+  AcquisitionRun(const std::optional<std::string>& demoScenario, Notifier& notifier);
 
   SystemClock Time;
   std::unique_ptr<HidBackend> Backend;
+  std::unique_ptr<BluetoothRadios> Radios;
+  std::unique_ptr<KeyTree> Ports;
   LinkoraSession Session;
   AcquisitionCycle Cycle;
 };

@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
   korva::MessageBoxNotifier notifier;
   const korva::SingleInstance instance;
   if (korva::RefuseSecondInstance(instance, notifier)) return 0;
-  korva::AcquisitionRun run(*demo);
+  korva::AcquisitionRun run(*demo, notifier);
   QSettings preferences;
   korva::TMainTAVForm window(run, preferences, notifier);
   notifier.SetParent(&window);

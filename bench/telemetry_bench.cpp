@@ -4,6 +4,8 @@
 #include <array>
 
 #include "acquisition/linkora_session.h"
+#include "link/no_bluetooth.h"
+#include "link/stderr_notifier.h"
 #include "link/system_clock.h"
 #include "protocol/telemetry_frame.h"
 #include "sim/simulated_linkora.h"
@@ -27,7 +29,9 @@ BENCHMARK(BM_DecodeTelemetryFrame);
 void BM_VaruPoll(benchmark::State& state) {
   SystemClock clock;
   sim::SimulatedLinkora linkora(clock, *sim::ScenarioFromName("twin"));
-  LinkoraSession session(clock, linkora);
+  NoBluetooth bluetooth;
+  StderrNotifier notifier;
+  LinkoraSession session(clock, LinkPlatform{linkora, bluetooth, bluetooth, notifier});
   session.Link.VaruUsbConnected = session.Discover.DiscoverLinkora() == DiscoveryResult::VaruUsb;
   for (auto _ : state) {
     session.Polls.PollVaruUsb();

@@ -3,7 +3,7 @@
 
 #include "acquisition/acquisition_run.h"
 #include "cli/commands.h"
-#include "cli/stderr_notifier.h"
+#include "link/stderr_notifier.h"
 #include "cli/termination_signals.h"
 #include "logging/data_log.h"
 
@@ -16,7 +16,7 @@ int RunLogCommand(const CliCommand& command) {
     notifier.ShowError(log.ErrorText().toStdString());
     return kExitFailure;
   }
-  AcquisitionRun run(command.demoScenario);
+  AcquisitionRun run(command.demoScenario, notifier);
   TerminationSignals termination;
   QTimer dataLoggingTimer;
   const auto finish = [&](int status) {

@@ -6,6 +6,7 @@
 #include "cli/commands.h"
 #include "cli/json_line.h"
 #include "cli/sample_loop.h"
+#include "link/stderr_notifier.h"
 #include "display/display_state.h"
 
 namespace korva {
@@ -59,7 +60,8 @@ int RunStatusCommand(const CliCommand& command) {
   Preferences preferences = StoredPreferences();
   if (command.unit) preferences.Unit = *command.unit;
   const PerGauge<GaugeScale> scales = GaugeScales(preferences.Unit, preferences.SetPoints);
-  AcquisitionRun run(command.demoScenario);
+  StderrNotifier notifier;
+  AcquisitionRun run(command.demoScenario, notifier);
   SampleLoop loop(command, run.Cycle);
   QTimer showSystemStateTimer;
   QObject::connect(&showSystemStateTimer, &QTimer::timeout, [&] {

@@ -2,11 +2,13 @@
 #include "cli/commands.h"
 #include "cli/json_line.h"
 #include "cli/sample_loop.h"
+#include "link/stderr_notifier.h"
 
 namespace korva {
 
 int RunTelemetryCommand(const CliCommand& command) {
-  AcquisitionRun run(command.demoScenario);
+  StderrNotifier notifier;
+  AcquisitionRun run(command.demoScenario, notifier);
   SampleLoop loop(command, run.Cycle);
   QObject::connect(&run.Cycle, &AcquisitionCycle::PollCompleted, [&] {
     JsonLine line;

@@ -8,10 +8,32 @@ DiscoveryResult Discovery::DiscoverLinkora() {
   switch (SearchUsb()) {
     case UsbOutcome::Legacy: return DiscoveryResult::LegacyUsb;
     case UsbOutcome::Varu: return DiscoveryResult::VaruUsb;
-    case UsbOutcome::Failed:
+    case UsbOutcome::Failed: return DiscoveryResult::NoDevice;
     case UsbOutcome::NoMatch: break;
   }
-  return DiscoveryResult::NoDevice;
+  if (!linkState_.BluetoothAllowed) return DiscoveryResult::NoDevice;
+  return SearchBluetooth();
+}
+
+DiscoveryResult Discovery::SearchBluetooth() {
+  std::string address;
+  switch (FindBluetoothLinkora(bluetooth_.Radios, address, BluetoothSupportInfo)) {
+    case BluetoothSearchResult::NoRadio: return GiveUpBluetooth(DiscoveryResult::NoBluetooth, kNoBluetoothMessage);
+    case BluetoothSearchResult::NotFound: return GiveUpBluetooth(DiscoveryResult::NotPaired, kNotPairedMessage);
+    case BluetoothSearchResult::Found: break;
+  }
+  // A paired device without a bound port is looked for again at the next discovery, silently.
+  if (!FindBluetoothPortName(bluetooth_.Ports, address, serialLink_.BluetoothPortName)) return DiscoveryResult::NoDevice;
+  if (serialLink_.OpenSerialPort()) return DiscoveryResult::BluetoothPort;
+  return GiveUpBluetooth(DiscoveryResult::PortOpenFailed, kPortOpenFailedMessage + BluetoothSupportInfo + "\r\r" +
+                                                               serialLink_.SerialPortStatusText);
+}
+
+// Each of these failures is reported once: from now on only USB is searched until the program restarts.
+DiscoveryResult Discovery::GiveUpBluetooth(DiscoveryResult result, const std::string& message) {
+  linkState_.BluetoothAllowed = false;
+  notifier_.ShowInformation(message);
+  return result;
 }
 
 Discovery::UsbOutcome Discovery::SearchUsb() {

@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include "tests/support/manual_clock.h"
+#include "tests/support/offline_platform.h"
 #include "tests/support/scripted_hid.h"
 #include "tests/support/scripted_serial.h"
 
@@ -45,7 +46,8 @@ class AcquisitionCycleTest : public testing::Test {
 
   testkit::ManualClock clock;
   testkit::ScriptedHidBackend backend;
-  LinkoraSession session{clock, backend};
+  testkit::OfflinePlatform platform{backend};
+  LinkoraSession session{clock, platform.Platform};
   AcquisitionCycle cycle{session};
   QSignalSpy polls{&cycle, &AcquisitionCycle::PollCompleted};
   QSignalSpy relayouts{&cycle, &AcquisitionCycle::PresenceChanged};

@@ -44,7 +44,7 @@ class MainWindowTest : public testing::Test {
   QTemporaryDir dir;
   QSettings preferences{dir.filePath("TAV.conf"), QSettings::IniFormat};
   testkit::RecordingNotifier notifier;
-  AcquisitionRun run{std::string("twin")};
+  AcquisitionRun run{std::string("twin"), notifier};
   TMainTAVForm window{run, preferences, notifier};
 };
 
@@ -189,7 +189,7 @@ TEST_F(StoredFahrenheitTest, StartsInTheStoredUnit) {
   QSettings preferences(dir.filePath("TAV.conf"), QSettings::IniFormat);
   SavePreferences(preferences, Preferences{TemperatureUnit::Fahrenheit, {}});
   testkit::RecordingNotifier notifier;
-  AcquisitionRun run{std::string("twin")};
+  AcquisitionRun run{std::string("twin"), notifier};
   TMainTAVForm window(run, preferences, notifier);
   EXPECT_EQ(window.Unit(), TemperatureUnit::Fahrenheit);
   EXPECT_TRUE(window.findChild<QAction*>("DisplayTemperaturesF")->isChecked());

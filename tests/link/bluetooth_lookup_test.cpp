@@ -2,19 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/bluetooth_fakes.h"
+
 namespace korva {
 namespace {
 
 using namespace std::string_literals;
 
-class ListedRadios final : public BluetoothRadios {
- public:
-  explicit ListedRadios(std::vector<BluetoothRadio> radios) : radios_(std::move(radios)) {}
-  std::vector<BluetoothRadio> Radios() override { return radios_; }
-
- private:
-  std::vector<BluetoothRadio> radios_;
-};
+using testkit::ListedRadios;
 
 BluetoothDeviceInfo Device(std::string name, std::uint8_t lowAddressByte = 0x01) {
   return BluetoothDeviceInfo{.Name = std::move(name), .Address = {lowAddressByte}, .Remembered = true};

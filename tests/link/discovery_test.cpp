@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/bluetooth_fakes.h"
 #include "tests/support/manual_clock.h"
 #include "tests/support/scripted_hid.h"
 
@@ -14,12 +15,33 @@ class DiscoveryTest : public testing::Test {
  protected:
   DiscoveryResult Discover() { return discovery.DiscoverLinkora(); }
 
+  // A radio remembering the Linkora Varu, and its rfcomm port bound at "/dev/rfcomm0".
+  void PairLinkora() {
+    radios = testkit::ListedRadios({BluetoothRadio{{kLinkora}}});
+    ports.Add(kBluetoothDeviceBranch, RegistryKey{{}, {"rfcomm0"}});
+    ports.Add(std::string(kBluetoothDeviceBranch) + "\\rfcomm0",
+              RegistryKey{{{"Address", RegistryValue::Kind::String, "abcdef123456"},
+                           {"PortName", RegistryValue::Kind::String, "/dev/rfcomm0"}},
+                          {}});
+  }
+
+  static constexpr BluetoothDeviceInfo kLinkora{.Name = kLinkoraBluetoothName,
+                                               .Address = {0x56, 0x34, 0x12, 0xEF, 0xCD, 0xAB},
+                                               .ClassOfDevice = 7936,
+                                               .Connected = false,
+                                               .Remembered = true,
+                                               .Authenticated = true};
+
   testkit::ManualClock clock;
   LinkState state;
   HidLink hid{state};
-  SerialLink serial{state, clock};
+  std::shared_ptr<testkit::ScriptedSerialOpener> opener = std::make_shared<testkit::ScriptedSerialOpener>();
+  SerialLink serial{state, clock, opener};
   ScriptedHidBackend backend;
-  Discovery discovery{backend, hid, serial};
+  testkit::ListedRadios radios;
+  testkit::MemoryKeyTree ports;
+  testkit::RecordingNotifier notifier;
+  Discovery discovery{state, backend, hid, serial, {radios, ports}, notifier};
 };
 
 TEST_F(DiscoveryTest, TellsTheModelsApartByTheIdentificationAnswer) {
@@ -29,7 +51,7 @@ TEST_F(DiscoveryTest, TellsTheModelsApartByTheIdentificationAnswer) {
     ScriptedHidBackend bus;
     auto linkora = bus.Add("/dev/hidraw0");
     linkora->Answer({102, answer});
-    Discovery d{bus, hid, serial};
+    Discovery d{state, bus, hid, serial, {radios, ports}, notifier};
     EXPECT_EQ(d.DiscoverLinkora(), expected);
     EXPECT_TRUE(hid.HidHandleValid());
     ASSERT_EQ(linkora->written.size(), 1u);
@@ -71,13 +93,81 @@ TEST_F(DiscoveryTest, NothingFoundClosesBothTransports) {
   auto stale = std::make_shared<testkit::HidScript>();
   hid.Adopt(std::make_unique<testkit::ScriptedHidDevice>(stale));
   state.BluetoothConnected = true;
+  backend.FailEnumeration();
   EXPECT_EQ(Discover(), DiscoveryResult::NoDevice);
   EXPECT_TRUE(stale->closed);
   EXPECT_FALSE(hid.HidHandleValid());
   EXPECT_FALSE(state.BluetoothConnected);
+  EXPECT_EQ(radios.asked, 0) << "without the list of HID devices Bluetooth is not tried";
+}
 
-  backend.FailEnumeration();
+const std::string kSupportInfo =
+    "Support info for detected KORVA Linkora Varu:\rName=KORVA Linkora +\rAddress=ABCDEF123456\rClass=7936\r"
+    "Connected=False\rRemembered=True\rPaired=True";
+
+TEST_F(DiscoveryTest, WithoutARadioBluetoothIsGivenUpOnceWithTheFirstMessage) {
+  EXPECT_EQ(Discover(), DiscoveryResult::NoBluetooth);
+  EXPECT_FALSE(state.BluetoothAllowed);
   EXPECT_EQ(Discover(), DiscoveryResult::NoDevice);
+  EXPECT_EQ(radios.asked, 1) << "no second search in this run";
+  EXPECT_EQ(notifier.information,
+            std::vector<std::string>{"This computer is not Bluetooth capable\rInstall Bluetooth hardware, pair to "
+                                     "Linkora Varu, and restart TAV"});
+}
+
+TEST_F(DiscoveryTest, ARadioWithoutTheLinkoraGivesTheSecondMessage) {
+  radios = testkit::ListedRadios({BluetoothRadio{{BluetoothDeviceInfo{.Name = "KORVA Linkora"}}}});
+  EXPECT_EQ(Discover(), DiscoveryResult::NotPaired);
+  EXPECT_EQ(Discover(), DiscoveryResult::NoDevice);
+  EXPECT_EQ(notifier.information,
+            std::vector<std::string>{"This computer has not been paired to Linkora +\rRun discovery and pairing, "
+                                     "and restart TAV"});
+}
+
+TEST_F(DiscoveryTest, APairedLinkoraWithoutAPortIsSoughtAgainSilently) {
+  radios = testkit::ListedRadios({BluetoothRadio{{kLinkora}}});
+  EXPECT_EQ(Discover(), DiscoveryResult::NoDevice);
+  EXPECT_EQ(Discover(), DiscoveryResult::NoDevice);
+  EXPECT_EQ(radios.asked, 2);
+  EXPECT_TRUE(state.BluetoothAllowed);
+  EXPECT_TRUE(notifier.information.empty());
+  EXPECT_TRUE(opener->opened.empty());
+}
+
+TEST_F(DiscoveryTest, APairedLinkoraIsReachedThroughItsPort) {
+  PairLinkora();
+  EXPECT_EQ(Discover(), DiscoveryResult::BluetoothPort);
+  EXPECT_EQ(opener->opened, std::vector<std::string>{"/dev/rfcomm0"});
+  EXPECT_TRUE(serial.SerialHandleValid());
+  EXPECT_EQ(serial.SerialPortStatusText, "Port= /dev/rfcomm0");
+  EXPECT_EQ(discovery.BluetoothSupportInfo, kSupportInfo);
+  EXPECT_TRUE(notifier.information.empty());
+}
+
+TEST_F(DiscoveryTest, APortThatWillNotOpenGivesTheThirdMessageWithTheReason) {
+  PairLinkora();
+  opener->errorCode = 13;
+  opener->errorText = "Permission denied";
+  EXPECT_EQ(Discover(), DiscoveryResult::PortOpenFailed);
+  EXPECT_FALSE(state.BluetoothAllowed);
+  EXPECT_EQ(notifier.information,
+            std::vector<std::string>{"Close TAV, pair to Linkora Varu, and restart TAV again\r\r" + kSupportInfo +
+                                     "\r\rError #13 while opening Bluetooth port /dev/rfcomm0\rPermission denied"});
+
+  // A legacy Linkora plugged in later is still found; Bluetooth is not tried again.
+  auto linkora = backend.Add("/dev/hidraw0");
+  linkora->Answer({102, 0x01});
+  EXPECT_EQ(Discover(), DiscoveryResult::LegacyUsb);
+  EXPECT_EQ(opener->opened.size(), 1u);
+}
+
+TEST_F(DiscoveryTest, BluetoothIsNotSearchedWhileUsbAnswersOrFailsToIdentify) {
+  PairLinkora();
+  auto linkora = backend.Add("/dev/hidraw0");
+  linkora->Answer({102, 0xFF});
+  EXPECT_EQ(Discover(), DiscoveryResult::VaruUsb);
+  EXPECT_EQ(Discover(), DiscoveryResult::NoDevice) << "the identification is not answered";
+  EXPECT_EQ(radios.asked, 0);
 }
 
 }  // namespace

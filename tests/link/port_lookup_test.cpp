@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
-#include <set>
+#include "tests/support/bluetooth_fakes.h"
 
 namespace korva {
 namespace {
 
 using Kind = RegistryValue::Kind;
+using testkit::MemoryKeyTree;
 
 RegistryValue Text(std::string name, std::string data) {
   return {std::move(name), Kind::String, std::move(data)};
@@ -19,29 +19,6 @@ RegistryValue Expandable(std::string name, std::string data) {
 RegistryValue Other(std::string name, std::string data) {
   return {std::move(name), Kind::Other, std::move(data)};
 }
-
-// A key named among its parent's subkeys but never added cannot be opened; a vanishing key opens once,
-// as a port that is unbound while the search runs.
-class MemoryKeyTree final : public KeyTree {
- public:
-  void Add(const std::string& path, RegistryKey key) { keys_[path] = std::move(key); }
-  void AddVanishing(const std::string& path, RegistryKey key) {
-    Add(path, std::move(key));
-    vanishing_.insert(path);
-  }
-
-  std::optional<RegistryKey> OpenKey(const std::string& path) override {
-    const auto key = keys_.find(path);
-    if (key == keys_.end()) return std::nullopt;
-    RegistryKey opened = key->second;
-    if (vanishing_.contains(path)) keys_.erase(key);
-    return opened;
-  }
-
- private:
-  std::map<std::string, RegistryKey> keys_;
-  std::set<std::string> vanishing_;
-};
 
 TEST(ContainsTextTest, IgnoresTheCaseOfAsciiLettersOnly) {
   const std::tuple<std::string, std::string, bool> cases[] = {

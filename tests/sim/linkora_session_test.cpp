@@ -7,6 +7,7 @@
 
 #include "sim/simulated_linkora.h"
 #include "tests/support/manual_clock.h"
+#include "tests/support/offline_platform.h"
 
 namespace korva::sim {
 namespace {
@@ -17,7 +18,7 @@ using std::chrono::seconds;
 // The program's own discovery and polls against the simulator, at the program's poll intervals.
 struct SimulatedSession {
   explicit SimulatedSession(std::string_view scenario)
-      : Linkora(Clock, *ScenarioFromName(scenario)), Session(Clock, Linkora) {}
+      : Linkora(Clock, *ScenarioFromName(scenario)), Offline(Linkora), Session(Clock, Offline.Platform) {}
 
   // Raises the link flag for what discovery found, as the acquisition cycle does.
   DiscoveryResult Connect() {
@@ -38,6 +39,7 @@ struct SimulatedSession {
 
   testkit::ManualClock Clock;
   SimulatedLinkora Linkora;
+  testkit::OfflinePlatform Offline;
   LinkoraSession Session;
 };
 
@@ -96,7 +98,9 @@ TEST_P(LinkoraSessionTest, UnpluggedLinkIsLostAndFoundAgain) {
   sim_.PollFor(seconds{1});
   EXPECT_FALSE(sim_.Session.Link.AnyLink());
   EXPECT_FALSE(sim_.Session.Telemetry.Regulator1.Connected);
-  EXPECT_EQ(sim_.Connect(), DiscoveryResult::NoDevice);
+  EXPECT_EQ(sim_.Connect(), DiscoveryResult::NoBluetooth) << "nothing on USB, and no Bluetooth radio";
+  EXPECT_EQ(sim_.Connect(), DiscoveryResult::NoDevice) << "Bluetooth given up after telling the user once";
+  EXPECT_EQ(sim_.Offline.messages.information.size(), 1u);
   sim_.Linkora.Plug();
   EXPECT_EQ(sim_.Connect(), GetParam().Discovered);
 }
