@@ -21,4 +21,7 @@ enum HidCommand : std::uint8_t {
 // is the legacy model.
 inline constexpr std::uint8_t kVaruIdentification = 0xFF;
 
+// Over Bluetooth the Linkora Varu answers this one byte with its telemetry frame.
+inline constexpr std::uint8_t kSerialPollByte = 0xFF;
+
 }  // namespace korva

@@ -7,6 +7,7 @@
 
 #include "link/clock.h"
 #include "link/link_state.h"
+#include "link/linkora_device.h"
 #include "link/serial_port.h"
 #include "link/serial_port_opener.h"
 #include "link/tty_serial_port.h"
@@ -14,7 +15,6 @@
 namespace korva {
 
 inline constexpr std::size_t kSerialRxBufferSize = 256;
-inline constexpr std::uint8_t kSerialPollByte = 0xFF;
 // The Linkora Varu answers a poll byte with two leading bytes, the 40-byte frame and more; an answer
 // of 43 bytes or fewer is not complete yet and stays queued for the next poll.
 inline constexpr std::size_t kSerialAnswerThreshold = 43;

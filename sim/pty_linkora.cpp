@@ -10,7 +10,7 @@
 #include <iterator>
 #include <numeric>
 
-#include "link/serial_link.h"
+#include "link/linkora_device.h"
 #include "sim/byte_encoding.h"
 #include "sim/telemetry_frame_encoder.h"
 
