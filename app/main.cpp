@@ -24,32 +24,36 @@ class HintTimingStyle : public QProxyStyle {
 };
 
 // Demo mode is the only option: "--demo" or "--demo=SCENARIO" runs the window on the simulated Linkora.
-std::optional<std::optional<std::string>> DemoScenario(const QStringList& arguments) {
-  if (arguments.size() == 1) return std::optional<std::string>();
-  if (arguments.size() != 2) return std::nullopt;
-  const QString& option = arguments[1];
-  const std::string scenario = option == QStringLiteral("--demo") ? std::string(korva::sim::kDefaultScenarioName)
-                               : option.startsWith(QStringLiteral("--demo="))
-                                   ? option.mid(7).toStdString()
-                                   : std::string();
+// Nothing for a command line that asks for anything else.
+std::optional<std::optional<std::string>> DemoScenario(int argc, char** argv) {
+  if (argc == 1) return std::optional<std::string>();
+  if (argc != 2) return std::nullopt;
+  const std::string_view option = argv[1];
+  const std::string scenario = option == "--demo"              ? std::string(korva::sim::kDefaultScenarioName)
+                               : option.starts_with("--demo=") ? std::string(option.substr(7))
+                                                               : std::string();
   if (!korva::sim::ScenarioFromName(scenario)) return std::nullopt;
   return std::optional<std::string>(scenario);
+}
+
+void PrintUsage() {
+  std::fprintf(stderr, "Usage: korva-tav [--demo[=%s]]\n", korva::sim::JoinedScenarioNames("|").c_str());
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  const auto demo = DemoScenario(argc, argv);
+  if (!demo) {
+    PrintUsage();
+    return 2;
+  }
   QApplication app(argc, argv);
   QApplication::setOrganizationName(QStringLiteral("Brindale"));
   QApplication::setApplicationName(QStringLiteral("TAV"));
   QApplication::setApplicationDisplayName(QStringLiteral("KORVA-TAV"));
   QApplication::setStyle(new HintTimingStyle);
 
-  const auto demo = DemoScenario(QApplication::arguments());
-  if (!demo) {
-    std::fputs("Usage: korva-tav [--demo[=twin|single-vsx|legacy-ktr|faults]]\n", stderr);
-    return 2;
-  }
   korva::MessageBoxNotifier notifier;
   const korva::SingleInstance instance;
   if (korva::RefuseSecondInstance(instance, notifier)) return 0;

@@ -18,8 +18,7 @@ const std::string kToolUsage =
     "Run 'korva-tav-cli COMMAND --help' for the options of a command.\n";
 
 std::string DemoHelp() {
-  std::string names;
-  for (const std::string_view name : sim::ScenarioNames()) names += (names.empty() ? "" : ", ") + std::string(name);
+  const std::string names = sim::JoinedScenarioNames(", ");
   return "  --demo[=SCENARIO]   use the simulated Linkora instead of a device (" + names + "; default twin)\n";
 }
 

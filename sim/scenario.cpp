@@ -99,4 +99,13 @@ std::vector<std::string_view> ScenarioNames() {
   return names;
 }
 
+std::string JoinedScenarioNames(std::string_view separator) {
+  std::string joined;
+  for (const std::string_view name : ScenarioNames()) {
+    if (!joined.empty()) joined += separator;
+    joined += name;
+  }
+  return joined;
+}
+
 }  // namespace korva::sim

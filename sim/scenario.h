@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -54,5 +55,7 @@ inline constexpr std::string_view kDefaultScenarioName = "twin";
 
 std::optional<Scenario> ScenarioFromName(std::string_view name);
 std::vector<std::string_view> ScenarioNames();
+// The names in one line, for help texts: "twin, single-vsx, ...".
+std::string JoinedScenarioNames(std::string_view separator);
 
 }  // namespace korva::sim
