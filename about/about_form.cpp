@@ -18,7 +18,8 @@ QPixmap Banner(qreal pixelRatio) {
   pixmap.setDevicePixelRatio(pixelRatio);
   pixmap.fill(Qt::transparent);
   QPainter painter(&pixmap);
-  QSvgRenderer(QStringLiteral(":/artwork/about.svg")).render(&painter, QRectF(QPointF(0, 0), kImageRect.size()));
+  QSvgRenderer(QStringLiteral(":/artwork/about.svg"))
+      .render(&painter, QRectF(QPointF(0, 0), kImageRect.size()));
   return pixmap;
 }
 
@@ -47,21 +48,25 @@ QString TAboutForm::AboutText() {
       QStringLiteral("Possible reasons for a Settings Fault condition"),
       QStringLiteral("- Alternator Field type has not been set "),
       QStringLiteral("- System Voltage value has not been set correctly, e.g. 12 or 24 Volts"),
-      QStringLiteral("- Pulley Diameters have not been set (VSX or ZENA regulators only), e.g. Crank pulley size is "
-                     "zero, or Alternator pulley size is zero, or Alternator pulley size is greater than Crank "
-                     "pulley size"),
+      QStringLiteral(
+          "- Pulley Diameters have not been set (VSX or ZENA regulators only), e.g. Crank pulley size is "
+          "zero, or Alternator pulley size is zero, or Alternator pulley size is greater than Crank "
+          "pulley size"),
       QStringLiteral("- Quantity of the alternator poles have not been set or less than two"),
       QStringLiteral("- Charging Profile is set to \"QUIL LiFePO4\" (KTR regulators only) "),
-      QStringLiteral("- Battery parameters have not been set (VSX or ZENA regulators only), e.g. the Battery Bank "
-                     "Size parameter is zero, or the Full Battery Voltage is less or equal to the Drained Battery "
-                     "Voltage parameter"),
-      QStringLiteral("- Engine Side index has not been set to either Port or Starboard (ZENA regulators only)"),
+      QStringLiteral(
+          "- Battery parameters have not been set (VSX or ZENA regulators only), e.g. the Battery Bank "
+          "Size parameter is zero, or the Full Battery Voltage is less or equal to the Drained Battery "
+          "Voltage parameter"),
+      QStringLiteral(
+          "- Engine Side index has not been set to either Port or Starboard (ZENA regulators only)"),
   };
   return lines.join(u'\n');
 }
 
 TAboutForm::TAboutForm(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint),
+    : QDialog(parent,
+              Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint),
       Image(new QLabel(this)),
       OkButton(new QPushButton(QStringLiteral("OK"), this)),
       RichEdit(new QPlainTextEdit(this)) {

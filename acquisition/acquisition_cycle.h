@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "acquisition/linkora_session.h"
+#include "protocol/telemetry_sample.h"
 
 namespace korva {
 
@@ -39,14 +40,16 @@ class AcquisitionCycle : public QObject {
   bool PresenceUnchanged();
   Presence PresenceNow() const { return presenceNow_; }
 
+  // Closes the link, as the window does when it closes.
+  void CloseLink() { session_.Close(); }
+
  signals:
-  // After a tick that ran a poll; the link flags tell whether the link survived it.
-  void PollCompleted();
+  // After every tick that ran a poll: the record and the link as the poll left them.
+  void SampleReady(const korva::TelemetrySample& sample);
   // The pair of present regulators differs from the previous tick: the picture must be laid out again.
   void PresenceChanged();
 
  private:
-  void RaiseLinkFlag(DiscoveryResult result);
   bool RunPoll();
 
   LinkoraSession& session_;

@@ -4,17 +4,17 @@
 
 #include "acquisition/telemetry_polls.h"
 #include "link/bluetooth_lookup.h"
-#include "link/clock.h"
 #include "link/discovery.h"
 #include "link/hid_device.h"
 #include "link/hid_link.h"
-#include "link/link_state.h"
-#include "link/notifier.h"
 #include "link/port_lookup.h"
 #include "link/serial_link.h"
 #include "link/serial_port_opener.h"
 #include "link/tty_serial_port.h"
+#include "platform/clock.h"
+#include "platform/notifier.h"
 #include "protocol/telemetry_record.h"
+#include "protocol/telemetry_sample.h"
 
 namespace korva {
 
@@ -29,25 +29,40 @@ struct LinkPlatform {
   std::chrono::milliseconds SerialOpenTimeLimit = kSerialOpenTimeLimit;
 };
 
-// The link state, the transports and the telemetry record of one run, created once by main (or by a
-// test) and handed to whatever drives or shows them.
-struct LinkoraSession {
+// The link to the Linkora and the telemetry record of one run, created once by main (or by a test).
+// It alone decides the link kind and writes the record: discovery opens a link, a poll keeps or loses it.
+class LinkoraSession {
+ public:
   LinkoraSession(Clock& clock, const LinkPlatform& platform)
-      : Time(clock),
-        Hid(Link),
-        Serial(Link, clock, platform.SerialOpener, platform.SerialOpenTimeLimit),
-        Discover(Link, platform.Hid, Hid, Serial, {platform.Radios, platform.Ports}, platform.Messages),
-        Polls(Link, Hid, Serial, clock, Telemetry) {}
+      : time_(clock),
+        serial_(clock, platform.SerialOpener, platform.SerialOpenTimeLimit),
+        discovery_(platform.Hid, hid_, serial_, {platform.Radios, platform.Ports}, platform.Messages),
+        polls_(hid_, serial_, clock, telemetry_) {}
   LinkoraSession(const LinkoraSession&) = delete;
   LinkoraSession& operator=(const LinkoraSession&) = delete;
 
-  Clock& Time;
-  LinkState Link;
-  TelemetryRecord Telemetry;
-  HidLink Hid;
-  SerialLink Serial;
-  Discovery Discover;
-  TelemetryPolls Polls;
+  // Looks for a Linkora and takes the link it found, if any.
+  DiscoveryResult Discover();
+  // Runs the poll of the present link; false when there is no link to poll.
+  bool Poll();
+  // Closes both transports; the next discovery looks for the Linkora again.
+  void Close();
+
+  LinkKind Link() const { return link_; }
+  const TelemetryRecord& Telemetry() const { return telemetry_; }
+  TelemetrySample Sample() const { return {time_.Now(), link_, telemetry_}; }
+  bool BluetoothAllowed() const { return discovery_.BluetoothAllowed(); }
+  const SerialLink& Serial() const { return serial_; }
+  Clock& Time() const { return time_; }
+
+ private:
+  Clock& time_;
+  LinkKind link_ = LinkKind::None;
+  TelemetryRecord telemetry_;
+  HidLink hid_;
+  SerialLink serial_;
+  Discovery discovery_;
+  TelemetryPolls polls_;
 };
 
 }  // namespace korva

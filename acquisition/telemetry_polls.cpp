@@ -7,41 +7,45 @@ namespace {
 
 constexpr std::uint8_t kTelemetryReplyKind = 0;
 
-template <std::size_t N>
-TelemetryFrame FrameOf(const std::array<std::uint8_t, N>& block) {
-  static_assert(N == kTelemetryFrameSize + 1);
+TelemetryFrame FrameOf(const VaruBlock& block) {
+  static_assert(kVaruBlockSize == kTelemetryFrameSize + 1);
   return TelemetryFrame{block.data() + 1, kTelemetryFrameSize};
 }
 
 }  // namespace
 
-void TelemetryPolls::PollVaruUsb() {
+bool TelemetryPolls::PollVaruUsb() {
   telemetry_.Regulator1.Connected = false;
   telemetry_.Regulator2.Connected = false;
-  if (!hidLink_.VaruReadStatus()) return;
-  hidLink_.VaruReadBlock();
+  const std::optional<VaruStatus> status = hidLink_.VaruReadStatus();
+  if (!status) return false;
   // A failed block exchange on a live handle leaves an all-zero block, which decodes like any frame.
-  if (hidLink_.VaruRxBlock[0] == kTelemetryReplyKind) DecodeTelemetryFrame(FrameOf(hidLink_.VaruRxBlock), telemetry_);
+  const VaruBlock block = hidLink_.VaruReadBlock().value_or(VaruBlock{});
+  if (block[0] == kTelemetryReplyKind) DecodeTelemetryFrame(FrameOf(block), telemetry_);
+  return status->LinkKept();
 }
 
-void TelemetryPolls::PollLegacyUsb() {
+bool TelemetryPolls::PollLegacyUsb() {
   telemetry_.Regulator1.Connected = false;
-  linkState_.LegacyUsbConnected = hidLink_.LegacyReadMessage();
-  if (!linkState_.LegacyUsbConnected) return;
+  const std::optional<BusMessage> message = hidLink_.LegacyReadMessage();
+  if (!message) return false;
   ClearForLegacyMessage(telemetry_);
   const Timestamp now = clock_.Now();
-  ApplyLegacyMessage(hidLink_.LegacyRxMessage, now, telemetry_, lastHeard_);
+  ApplyLegacyMessage(*message, now, telemetry_, lastHeard_);
   RefreshLegacyFreshness(lastHeard_, now, telemetry_);
+  return true;
 }
 
-void TelemetryPolls::PollBluetooth() {
-  if (!serialLink_.PollSerialPort()) {
+bool TelemetryPolls::PollBluetooth() {
+  const std::optional<VaruBlock> block = serialLink_.PollSerialPort();
+  if (!block) {
     telemetry_.Regulator1.Connected = false;
     telemetry_.Regulator2.Connected = false;
     serialLink_.CloseSerialPort();
-    return;
+    return false;
   }
-  DecodeTelemetryFrame(FrameOf(serialLink_.BluetoothRxBlock), telemetry_);
+  DecodeTelemetryFrame(FrameOf(*block), telemetry_);
+  return true;
 }
 
 }  // namespace korva

@@ -5,10 +5,11 @@
 #include <QSettings>
 #include <cstdio>
 
-#include "acquisition/acquisition_run.h"
 #include "app/main_window.h"
 #include "app/message_box_notifier.h"
 #include "app/single_instance.h"
+#include "platform/system_clock.h"
+#include "runtime/runtime.h"
 #include "sim/scenario.h"
 
 namespace {
@@ -57,9 +58,10 @@ int main(int argc, char** argv) {
   korva::MessageBoxNotifier notifier;
   const korva::SingleInstance instance;
   if (korva::RefuseSecondInstance(instance, notifier)) return 0;
-  korva::AcquisitionRun run(*demo, notifier);
+  korva::SystemClock clock;
+  korva::Runtime run(clock, *demo, notifier);
   QSettings preferences;
-  korva::TMainTAVForm window(run, preferences, notifier);
+  korva::TMainTAVForm window(run.Cycle, preferences, notifier);
   notifier.SetParent(&window);
   // Filling the screen first keeps the picture full-size where no window manager maximises.
   window.setGeometry(window.screen()->availableGeometry());

@@ -47,10 +47,14 @@ void SetTextIfChanged(QPlainTextEdit* memo, const QStringList& lines) {
 
 }  // namespace
 
-TMainTAVForm::TMainTAVForm(AcquisitionRun& run, QSettings& preferencesStore, Notifier& notifier, QWidget* parent)
-    : QMainWindow(parent), run_(run), preferencesStore_(preferencesStore), notifier_(notifier),
+TMainTAVForm::TMainTAVForm(AcquisitionCycle& cycle, QSettings& preferencesStore, Notifier& notifier,
+                           QWidget* parent)
+    : QMainWindow(parent),
+      cycle_(cycle),
+      preferencesStore_(preferencesStore),
+      notifier_(notifier),
+      logger_(this),
       ShowSystemStateTimer(this),
-      DataLoggingTimer(this),
       SaveDataDialog(this) {
   setObjectName(QStringLiteral("MainTAVForm"));
   setWindowTitle(QString::fromLatin1(kApplicationTitle));
@@ -68,10 +72,11 @@ void TMainTAVForm::FormCreate() {
   ShowSystemStateTimer.setObjectName(QStringLiteral("ShowSystemStateTimer"));
   ShowSystemStateTimer.setInterval(kShowSystemStateInterval);
   connect(&ShowSystemStateTimer, &QTimer::timeout, this, &TMainTAVForm::ShowSystemStateTimerTimer);
-  DataLoggingTimer.setObjectName(QStringLiteral("DataLoggingTimer"));
-  DataLoggingTimer.setInterval(kDataLoggingInterval);
-  connect(&DataLoggingTimer, &QTimer::timeout, this, &TMainTAVForm::DataLoggingTimerTimer);
-  connect(&run_.Cycle, &AcquisitionCycle::PresenceChanged, this, &TMainTAVForm::FormResize);
+  connect(&cycle_, &AcquisitionCycle::SampleReady, this,
+          [this](const TelemetrySample& sample) { latest_ = sample; });
+  connect(&cycle_, &AcquisitionCycle::SampleReady, &logger_, &DataLogger::Take);
+  connect(&logger_, &DataLogger::Ended, this, &TMainTAVForm::DataLoggingEnded);
+  connect(&cycle_, &AcquisitionCycle::PresenceChanged, this, &TMainTAVForm::FormResize);
 
   SaveDataDialog.setObjectName(QStringLiteral("SaveDataDialog"));
   SaveDataDialog.setWindowTitle(QStringLiteral("File name to save data to"));
@@ -82,7 +87,7 @@ void TMainTAVForm::FormCreate() {
   SaveDataDialog.setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite);
   SaveDataDialog.selectFile(QStringLiteral("noname"));
 
-  run_.Cycle.Start();
+  cycle_.Start();
   ShowSystemStateTimer.start();
 }
 
@@ -112,13 +117,17 @@ void TMainTAVForm::CreateMenu() {
   ExitMenu = menuBar()->addAction(QStringLiteral("Exit    "));
   connect(ExitMenu, &QAction::triggered, this, &TMainTAVForm::ExitMenuClick);
 
-  const std::pair<QAction*, const char*> names[] = {
-      {Regulator1SettingsMenu, "Regulator1SettingsMenu"}, {Regulator2SettingsMenu, "Regulator2SettingsMenu"},
-      {DisplayTemperaturesC, "DisplayTemperaturesC"},     {DisplayTemperaturesF, "DisplayTemperaturesF"},
-      {RemoteSupportMenu, "RemoteSupportMenu"},           {DataLoggingMenu, "DataLoggingMenu"},
-      {AboutMenu, "AboutMenu"},                           {ExitMenu, "ExitMenu"}};
+  const std::pair<QAction*, const char*> names[] = {{Regulator1SettingsMenu, "Regulator1SettingsMenu"},
+                                                    {Regulator2SettingsMenu, "Regulator2SettingsMenu"},
+                                                    {DisplayTemperaturesC, "DisplayTemperaturesC"},
+                                                    {DisplayTemperaturesF, "DisplayTemperaturesF"},
+                                                    {RemoteSupportMenu, "RemoteSupportMenu"},
+                                                    {DataLoggingMenu, "DataLoggingMenu"},
+                                                    {AboutMenu, "AboutMenu"},
+                                                    {ExitMenu, "ExitMenu"}};
   for (const auto& [action, name] : names) action->setObjectName(QString::fromLatin1(name));
-  for (QAction* command : {Regulator1SettingsMenu, Regulator2SettingsMenu, RemoteSupportMenu}) command->setEnabled(false);
+  for (QAction* command : {Regulator1SettingsMenu, Regulator2SettingsMenu, RemoteSupportMenu})
+    command->setEnabled(false);
 }
 
 // The pictures first, so the gauges, status boxes and pipes lie over them.
@@ -142,7 +151,8 @@ void TMainTAVForm::CreatePicture() {
   }
   PortMessagesMemo = CreateMessagesMemo("PortMessagesMemo");
   StarMessagesMemo = CreateMessagesMemo("StarMessagesMemo");
-  const PerPipe<FlowPipe::Orientation> orientations{FlowPipe::Horizontal, FlowPipe::Horizontal, FlowPipe::Vertical};
+  const PerPipe<FlowPipe::Orientation> orientations{FlowPipe::Horizontal, FlowPipe::Horizontal,
+                                                    FlowPipe::Vertical};
   for (std::size_t i = 0; i < kPipeCount; ++i) {
     pipes_[i] = new FlowPipe(orientations[i], face);
     pipes_[i]->setObjectName(QString::fromLatin1(PipeImageName(static_cast<PipeId>(i))));
@@ -171,7 +181,7 @@ QPlainTextEdit* TMainTAVForm::CreateMessagesMemo(const char* name) {
 }
 
 void TMainTAVForm::ShowSystemStateTimerTimer() {
-  ApplyDisplayState(ShowSystemState(run_.Session.Link, run_.Session.Telemetry, preferences_.Unit, scales_));
+  ApplyDisplayState(ShowSystemState(latest_.Link, latest_.Record, preferences_.Unit, scales_));
 }
 
 void TMainTAVForm::ApplyDisplayState(const DisplayState& state) {
@@ -217,7 +227,7 @@ void TMainTAVForm::LoadPreferences() {
 void TMainTAVForm::SavePreferences() { korva::SavePreferences(preferencesStore_, preferences_); }
 
 void TMainTAVForm::FormResize() {
-  const SystemLayout placed = LayOutSystem(centralWidget()->size(), run_.Cycle.PresenceNow());
+  const SystemLayout placed = LayOutSystem(centralWidget()->size(), cycle_.PresenceNow());
   for (std::size_t i = 0; i < kPictureCount; ++i) pictures_[i]->setGeometry(placed.Pictures[i]);
   for (std::size_t i = 0; i < kGaugeCount; ++i) {
     gaugeImages_[i]->setGeometry(placed.Gauges[i]);
@@ -243,36 +253,30 @@ void TMainTAVForm::resizeEvent(QResizeEvent* event) {
 
 void TMainTAVForm::DataLoggingMenuClick() {
   {
-    TimerPause pause(run_.Cycle, ShowSystemStateTimer);
-    if (log_.IsOn()) {
-      StopLogging();
+    TimerPause pause(cycle_, ShowSystemStateTimer);
+    if (logger_.IsOn()) {
+      logger_.Stop();
     } else if (SaveDataDialog.exec() == QDialog::Accepted && !SaveDataDialog.selectedFiles().isEmpty()) {
-      if (log_.Start(SaveDataDialog.selectedFiles().constFirst())) {
-        DataLoggingTimer.start();
-      } else {
-        notifier_.ShowError(log_.ErrorText().toStdString());
+      if (!logger_.Start(SaveDataDialog.selectedFiles().constFirst())) {
+        notifier_.ShowError(logger_.ErrorText().toStdString());
       }
     }
   }
-  DataLoggingMenu->setText(DataLoggingTimer.isActive() ? QStringLiteral("Stop Data Logging")
-                                                       : QStringLiteral("Start Data Logging"));
+  ShowDataLoggingCommand();
 }
 
-void TMainTAVForm::DataLoggingTimerTimer() {
-  if (!log_.Tick(run_.Session.Telemetry)) notifier_.ShowError(log_.ErrorText().toStdString());
-  if (!log_.IsOn()) {
-    StopLogging();
-    DataLoggingMenu->setText(QStringLiteral("Start Data Logging"));
-  }
+void TMainTAVForm::DataLoggingEnded(bool failed) {
+  if (failed) notifier_.ShowError(logger_.ErrorText().toStdString());
+  ShowDataLoggingCommand();
 }
 
-void TMainTAVForm::StopLogging() {
-  DataLoggingTimer.stop();
-  log_.Stop();
+void TMainTAVForm::ShowDataLoggingCommand() {
+  DataLoggingMenu->setText(logger_.IsOn() ? QStringLiteral("Stop Data Logging")
+                                          : QStringLiteral("Start Data Logging"));
 }
 
 void TMainTAVForm::AboutMenuClick() {
-  TimerPause pause(run_.Cycle, ShowSystemStateTimer);
+  TimerPause pause(cycle_, ShowSystemStateTimer);
   TAboutForm about(this);
   about.exec();
 }
@@ -290,9 +294,9 @@ void TMainTAVForm::FormClose() {
   closed_ = true;
   for (FlowPipe* pipe : pipes_) pipe->ReleasePipe();
   SavePreferences();
-  run_.Session.Serial.CloseSerialPort();
-  StopLogging();
-  run_.Cycle.Stop();
+  cycle_.CloseLink();
+  logger_.Stop();
+  cycle_.Stop();
   ShowSystemStateTimer.stop();
 }
 

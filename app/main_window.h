@@ -4,13 +4,14 @@
 #include <QMainWindow>
 #include <QTimer>
 
-#include "acquisition/acquisition_run.h"
-#include "app/preferences.h"
+#include "acquisition/acquisition_cycle.h"
 #include "display/display_state.h"
 #include "display/widgets/dial_gauge.h"
 #include "display/widgets/flow_pipe.h"
-#include "link/notifier.h"
-#include "logging/data_log.h"
+#include "logging/data_logger.h"
+#include "platform/notifier.h"
+#include "preferences/preferences.h"
+#include "protocol/telemetry_sample.h"
 
 class QAction;
 class QPlainTextEdit;
@@ -26,11 +27,11 @@ class TMainTAVForm : public QMainWindow {
   Q_OBJECT
 
  public:
-  TMainTAVForm(AcquisitionRun& run, QSettings& preferencesStore, Notifier& notifier, QWidget* parent = nullptr);
+  TMainTAVForm(AcquisitionCycle& cycle, QSettings& preferencesStore, Notifier& notifier,
+               QWidget* parent = nullptr);
   ~TMainTAVForm() override;
 
   void ShowSystemStateTimerTimer();
-  void DataLoggingTimerTimer();
   void DisplayTemperaturesCClick();
   void DisplayTemperaturesFClick();
   void DataLoggingMenuClick();
@@ -53,16 +54,18 @@ class TMainTAVForm : public QMainWindow {
   void LoadPreferences();
   void SavePreferences();
   void ApplyDisplayState(const DisplayState& state);
-  void StopLogging();
+  void DataLoggingEnded(bool failed);
+  void ShowDataLoggingCommand();
   void FormClose();
 
-  AcquisitionRun& run_;
+  AcquisitionCycle& cycle_;
   QSettings& preferencesStore_;
   Notifier& notifier_;
   Preferences preferences_;
   PerGauge<GaugeFace> faces_;
   PerGauge<GaugeScale> scales_;
-  DataLog log_;
+  TelemetrySample latest_;
+  DataLogger logger_;
   bool closed_ = false;
 
   QAction* Regulator1SettingsMenu = nullptr;
@@ -76,7 +79,6 @@ class TMainTAVForm : public QMainWindow {
   QPlainTextEdit* PortMessagesMemo = nullptr;
   QPlainTextEdit* StarMessagesMemo = nullptr;
   QTimer ShowSystemStateTimer;
-  QTimer DataLoggingTimer;
   QFileDialog SaveDataDialog;
   PerPicture<PictureImage*> pictures_{};
   PerGauge<GaugeImage*> gaugeImages_{};

@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-#include "link/notifier.h"
+#include "platform/notifier.h"
 
 namespace korva {
 

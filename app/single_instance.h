@@ -3,11 +3,12 @@
 #include <QLockFile>
 #include <QString>
 
-#include "link/notifier.h"
+#include "platform/notifier.h"
 
 namespace korva {
 
-inline constexpr const char* kAnotherInstanceMessage = "Another instance of KORVA TAV is already running on this computer";
+inline constexpr const char* kAnotherInstanceMessage =
+    "Another instance of KORVA TAV is already running on this computer";
 
 // Holds a per-user lock for as long as the program runs; a second start finds it taken. A lock left
 // behind by a crashed run is recognised as stale and taken over.

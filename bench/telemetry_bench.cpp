@@ -4,9 +4,9 @@
 #include <array>
 
 #include "acquisition/linkora_session.h"
+#include "cli/stderr_notifier.h"
 #include "link/no_bluetooth.h"
-#include "link/stderr_notifier.h"
-#include "link/system_clock.h"
+#include "platform/system_clock.h"
 #include "protocol/telemetry_frame.h"
 #include "sim/simulated_linkora.h"
 
@@ -14,8 +14,9 @@ namespace korva {
 namespace {
 
 void BM_DecodeTelemetryFrame(benchmark::State& state) {
-  std::array<std::uint8_t, kTelemetryFrameSize> frame{0x05, 0x01, 0xF4, 0x0D, 0x2A, 0x4B, 0x0B, 0x55, 0x00, 0x28,
-                                                      0x0E, 0x1C, 0x5A, 0x6E, 0x40, 0x78, 0x05, 0x37, 0x50, 0x06};
+  std::array<std::uint8_t, kTelemetryFrameSize> frame{0x05, 0x01, 0xF4, 0x0D, 0x2A, 0x4B, 0x0B,
+                                                      0x55, 0x00, 0x28, 0x0E, 0x1C, 0x5A, 0x6E,
+                                                      0x40, 0x78, 0x05, 0x37, 0x50, 0x06};
   TelemetryRecord record;
   for (auto _ : state) {
     DecodeTelemetryFrame(frame, record);
@@ -32,12 +33,12 @@ void BM_VaruPoll(benchmark::State& state) {
   NoBluetooth bluetooth;
   StderrNotifier notifier;
   LinkoraSession session(clock, LinkPlatform{linkora, bluetooth, bluetooth, notifier});
-  session.Link.VaruUsbConnected = session.Discover.DiscoverLinkora() == DiscoveryResult::VaruUsb;
+  session.Discover();
   for (auto _ : state) {
-    session.Polls.PollVaruUsb();
-    benchmark::DoNotOptimize(session.Telemetry);
+    session.Poll();
+    benchmark::DoNotOptimize(session.Telemetry());
   }
-  if (!session.Link.VaruUsbConnected) state.SkipWithError("the simulated Linkora Varu was lost");
+  if (session.Link() != LinkKind::VaruUsb) state.SkipWithError("the simulated Linkora Varu was lost");
 }
 BENCHMARK(BM_VaruPoll);
 

@@ -19,7 +19,8 @@ const std::string kToolUsage =
 
 std::string DemoHelp() {
   const std::string names = sim::JoinedScenarioNames(", ");
-  return "  --demo[=SCENARIO]   use the simulated Linkora instead of a device (" + names + "; default twin)\n";
+  return "  --demo[=SCENARIO]   use the simulated Linkora instead of a device (" + names +
+         "; default twin)\n";
 }
 
 std::string CommandUsage(CliCommandKind kind) {
@@ -78,7 +79,8 @@ class Parser {
   CliParse Run() {
     while (next_ < arguments_.size() && error_.empty() && !helpWanted_) TakeArgument(arguments_[next_++]);
     if (helpWanted_) return HelpText(CommandUsage(command_.kind));
-    if (error_.empty() && command_.kind == CliCommandKind::Log && command_.file.empty()) error_ = "missing FILE";
+    if (error_.empty() && command_.kind == CliCommandKind::Log && command_.file.empty())
+      error_ = "missing FILE";
     if (!error_.empty()) return UsageError("korva-tav-cli: " + error_ + "\n\n" + CommandUsage(command_.kind));
     return Chosen(command_);
   }
@@ -95,7 +97,8 @@ class Parser {
       command_.count = TakeValue<long>(argument);
     } else if (argument == "--timeout" && command_.kind != CliCommandKind::Log) {
       command_.timeoutSeconds = TakeValue<double>(argument);
-    } else if ((argument == "--celsius" || argument == "--fahrenheit") && command_.kind == CliCommandKind::Status) {
+    } else if ((argument == "--celsius" || argument == "--fahrenheit") &&
+               command_.kind == CliCommandKind::Status) {
       command_.unit = argument == "--celsius" ? TemperatureUnit::Celsius : TemperatureUnit::Fahrenheit;
     } else if (command_.kind == CliCommandKind::Log && command_.file.empty() && !argument.starts_with("-")) {
       command_.file = argument;

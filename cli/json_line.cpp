@@ -13,11 +13,21 @@ std::string JsonString(std::string_view text) {
   std::string json = "\"";
   for (const char c : text) {
     switch (c) {
-      case '"': json += "\\\""; break;
-      case '\\': json += "\\\\"; break;
-      case '\n': json += "\\n"; break;
-      case '\r': json += "\\r"; break;
-      case '\t': json += "\\t"; break;
+      case '"':
+        json += "\\\"";
+        break;
+      case '\\':
+        json += "\\\\";
+        break;
+      case '\n':
+        json += "\\n";
+        break;
+      case '\r':
+        json += "\\r";
+        break;
+      case '\t':
+        json += "\\t";
+        break;
       default:
         if (static_cast<unsigned char>(c) < 0x20) {
           char escaped[8];
@@ -39,11 +49,15 @@ JsonLine& JsonLine::AddRaw(std::string_view name, std::string_view json) {
   return *this;
 }
 
-JsonLine& JsonLine::Add(std::string_view name, std::string_view text) { return AddRaw(name, JsonString(text)); }
+JsonLine& JsonLine::Add(std::string_view name, std::string_view text) {
+  return AddRaw(name, JsonString(text));
+}
 
 JsonLine& JsonLine::Add(std::string_view name, bool flag) { return AddRaw(name, flag ? "true" : "false"); }
 
-JsonLine& JsonLine::Add(std::string_view name, std::int32_t number) { return AddRaw(name, std::to_string(number)); }
+JsonLine& JsonLine::Add(std::string_view name, std::int32_t number) {
+  return AddRaw(name, std::to_string(number));
+}
 
 JsonLine& JsonLine::Add(std::string_view name, double number) {
   // Adding 0.0 turns a rounded -0 into 0.
@@ -63,7 +77,8 @@ void AddTelemetryFields(const TelemetryRecord& record, JsonLine& json) {
   VisitTelemetryFields(record, [&json](const char* name, const auto& value) {
     if constexpr (std::is_same_v<std::decay_t<decltype(value)>, RegulatorState>) {
       JsonLine regulator;
-      VisitRegulatorFields(value, [&regulator](const char* field, const auto& v) { regulator.Add(field, v); });
+      VisitRegulatorFields(value,
+                           [&regulator](const char* field, const auto& v) { regulator.Add(field, v); });
       json.Add(name, regulator);
     } else {
       json.Add(name, value);

@@ -20,9 +20,12 @@ int main(int argc, char** argv) {
     return korva::kExitUsage;
   }
   switch (parse.command->kind) {
-    case korva::CliCommandKind::Telemetry: return korva::RunTelemetryCommand(*parse.command);
-    case korva::CliCommandKind::Status: return korva::RunStatusCommand(*parse.command);
-    case korva::CliCommandKind::Log: return korva::RunLogCommand(*parse.command);
+    case korva::CliCommandKind::Telemetry:
+      return korva::RunTelemetryCommand(*parse.command);
+    case korva::CliCommandKind::Status:
+      return korva::RunStatusCommand(*parse.command);
+    case korva::CliCommandKind::Log:
+      return korva::RunLogCommand(*parse.command);
   }
   return korva::kExitUsage;
 }

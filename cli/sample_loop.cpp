@@ -7,7 +7,8 @@
 
 namespace korva {
 
-SampleLoop::SampleLoop(const CliCommand& command, AcquisitionCycle& cycle) : command_(command), cycle_(cycle) {
+SampleLoop::SampleLoop(const CliCommand& command, AcquisitionCycle& cycle)
+    : command_(command), cycle_(cycle) {
   QObject::connect(&termination_, &TerminationSignals::Received, [this] { Finish(0); });
   timeout_.setSingleShot(true);
   QObject::connect(&timeout_, &QTimer::timeout, [this] { Finish(kExitTimedOut); });

@@ -1,13 +1,14 @@
 #include <QSettings>
 #include <QTimer>
 
-#include "acquisition/acquisition_run.h"
-#include "app/preferences.h"
 #include "cli/commands.h"
 #include "cli/json_line.h"
 #include "cli/sample_loop.h"
-#include "link/stderr_notifier.h"
+#include "cli/stderr_notifier.h"
 #include "display/display_state.h"
+#include "platform/system_clock.h"
+#include "preferences/preferences.h"
+#include "runtime/runtime.h"
 
 namespace korva {
 namespace {
@@ -61,11 +62,15 @@ int RunStatusCommand(const CliCommand& command) {
   if (command.unit) preferences.Unit = *command.unit;
   const PerGauge<GaugeScale> scales = GaugeScales(preferences.Unit, preferences.SetPoints);
   StderrNotifier notifier;
-  AcquisitionRun run(command.demoScenario, notifier);
+  SystemClock clock;
+  Runtime run(clock, command.demoScenario, notifier);
   SampleLoop loop(command, run.Cycle);
+  TelemetrySample latest;
+  QObject::connect(&run.Cycle, &AcquisitionCycle::SampleReady,
+                   [&](const TelemetrySample& sample) { latest = sample; });
   QTimer showSystemStateTimer;
   QObject::connect(&showSystemStateTimer, &QTimer::timeout, [&] {
-    loop.Print(StatusLine(ShowSystemState(run.Session.Link, run.Session.Telemetry, preferences.Unit, scales)));
+    loop.Print(StatusLine(ShowSystemState(latest.Link, latest.Record, preferences.Unit, scales)));
   });
   showSystemStateTimer.start(kShowSystemStateInterval);
   return loop.Run();

@@ -1,19 +1,21 @@
-#include "acquisition/acquisition_run.h"
 #include "cli/commands.h"
 #include "cli/json_line.h"
 #include "cli/sample_loop.h"
-#include "link/stderr_notifier.h"
+#include "cli/stderr_notifier.h"
+#include "platform/system_clock.h"
+#include "runtime/runtime.h"
 
 namespace korva {
 
 int RunTelemetryCommand(const CliCommand& command) {
   StderrNotifier notifier;
-  AcquisitionRun run(command.demoScenario, notifier);
+  SystemClock clock;
+  Runtime run(clock, command.demoScenario, notifier);
   SampleLoop loop(command, run.Cycle);
-  QObject::connect(&run.Cycle, &AcquisitionCycle::PollCompleted, [&] {
+  QObject::connect(&run.Cycle, &AcquisitionCycle::SampleReady, [&](const TelemetrySample& sample) {
     JsonLine line;
-    line.Add("link", LinkName(run.Session.Link));
-    AddTelemetryFields(run.Session.Telemetry, line);
+    line.Add("link", LinkName(sample.Link));
+    AddTelemetryFields(sample.Record, line);
     loop.Print(line.Text());
   });
   return loop.Run();

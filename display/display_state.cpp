@@ -21,21 +21,27 @@ QStringList& MessagesOf(Side side, DisplayState& state) {
   return side == Side::Port ? state.PortMessages : state.StarMessages;
 }
 
-void ShowCaptionAndCommands(const LinkState& link, const TelemetryRecord& telemetry, DisplayState& state) {
+void ShowCaptionAndCommands(LinkKind link, const TelemetryRecord& telemetry, DisplayState& state) {
   const QString title = QString::fromLatin1(kApplicationTitle);
-  state.Caption = title + QStringLiteral(" [waiting for connection]");
-  if (link.LegacyUsbConnected) {
-    state.Caption = title + QStringLiteral(" [Legacy Linkora connected]");
-    state.Regulator1SettingsEnabled = true;
-    state.RemoteSupportEnabled = true;
+  switch (link) {
+    case LinkKind::None:
+      state.Caption = title + QStringLiteral(" [waiting for connection]");
+      break;
+    case LinkKind::LegacyUsb:
+      state.Caption = title + QStringLiteral(" [Legacy Linkora connected]");
+      state.Regulator1SettingsEnabled = true;
+      state.RemoteSupportEnabled = true;
+      break;
+    case LinkKind::VaruUsb:
+      state.Caption = title + QStringLiteral(" [Linkora Varu connected]");
+      state.Regulator1SettingsEnabled = telemetry.Regulator1.Connected;
+      state.Regulator2SettingsEnabled = telemetry.Regulator2.Connected;
+      state.RemoteSupportEnabled = true;
+      break;
+    case LinkKind::Bluetooth:
+      state.Caption = title + QStringLiteral(" [connected via Bluetooth]");
+      break;
   }
-  if (link.VaruUsbConnected) {
-    state.Caption = title + QStringLiteral(" [Linkora Varu connected]");
-    state.Regulator1SettingsEnabled = telemetry.Regulator1.Connected;
-    state.Regulator2SettingsEnabled = telemetry.Regulator2.Connected;
-    state.RemoteSupportEnabled = true;
-  }
-  if (link.BluetoothConnected) state.Caption = title + QStringLiteral(" [connected via Bluetooth]");
 }
 
 void Show(GaugeReading& gauge, bool live) {
@@ -237,7 +243,7 @@ void WarnToRunEngine(const TelemetryRecord& telemetry, const GaugeReading& state
 
 }  // namespace
 
-DisplayState ShowSystemState(const LinkState& link, const TelemetryRecord& telemetry, TemperatureUnit unit,
+DisplayState ShowSystemState(LinkKind link, const TelemetryRecord& telemetry, TemperatureUnit unit,
                              const PerGauge<GaugeScale>& scales) {
   DisplayState state;
   for (std::size_t i = 0; i < kGaugeCount; ++i) state.Gauges[i].Scale = scales[i];

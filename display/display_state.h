@@ -7,8 +7,8 @@
 #include "display/gauge_ids.h"
 #include "display/gauge_state.h"
 #include "display/temperature_units.h"
-#include "link/link_state.h"
 #include "protocol/telemetry_record.h"
+#include "protocol/telemetry_sample.h"
 
 namespace korva {
 
@@ -33,10 +33,10 @@ struct DisplayState {
 PerGauge<GaugeFace> GaugeFaces(TemperatureUnit unit);
 PerGauge<GaugeScale> GaugeScales(TemperatureUnit unit, const TemperatureSetPoints& setPoints);
 
-// The display tick: caption, commands, status lines, and every gauge and pipe from the link flags and
-// the telemetry record. `scales` are the gauges' standing scales (GaugeScales); the tick moves only
+// The display tick: caption, commands, status lines, and every gauge and pipe from the link and the
+// telemetry record. `scales` are the gauges' standing scales (GaugeScales); the tick moves only
 // the limits it owns (tachometers, battery voltage, state of charge).
-DisplayState ShowSystemState(const LinkState& link, const TelemetryRecord& telemetry, TemperatureUnit unit,
+DisplayState ShowSystemState(LinkKind link, const TelemetryRecord& telemetry, TemperatureUnit unit,
                              const PerGauge<GaugeScale>& scales);
 
 // The n low bits of value, most significant first: BinaryDigits(5, 8) is "00000101".

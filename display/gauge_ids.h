@@ -34,13 +34,20 @@ enum class PipeId : std::size_t { PortAlternatorToBattery, StarAlternatorToBatte
 inline constexpr std::size_t kPipeCount = 3;
 
 // The six large pictures, in the order the layout places them.
-enum class PictureId : std::size_t { PortRegulator, Load, StarRegulator, PortAlternator, Battery, StarAlternator };
+enum class PictureId : std::size_t {
+  PortRegulator,
+  Load,
+  StarRegulator,
+  PortAlternator,
+  Battery,
+  StarAlternator
+};
 inline constexpr std::size_t kPictureCount = 6;
 
 // The temperature gauges, in the order a change of unit re-ranges them.
-inline constexpr std::array<GaugeId, 5> kTemperatureGauges{GaugeId::PortRegulatorTemp, GaugeId::PortAlternatorTemp,
-                                                           GaugeId::BatteryTemp, GaugeId::StarRegulatorTemp,
-                                                           GaugeId::StarAlternatorTemp};
+inline constexpr std::array<GaugeId, 5> kTemperatureGauges{
+    GaugeId::PortRegulatorTemp, GaugeId::PortAlternatorTemp, GaugeId::BatteryTemp, GaugeId::StarRegulatorTemp,
+    GaugeId::StarAlternatorTemp};
 
 template <typename T>
 using PerGauge = std::array<T, kGaugeCount>;

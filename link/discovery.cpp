@@ -2,36 +2,61 @@
 
 namespace korva {
 
+LinkKind LinkKindFor(DiscoveryResult result) {
+  switch (result) {
+    case DiscoveryResult::LegacyUsb:
+      return LinkKind::LegacyUsb;
+    case DiscoveryResult::VaruUsb:
+      return LinkKind::VaruUsb;
+    case DiscoveryResult::BluetoothPort:
+      return LinkKind::Bluetooth;
+    case DiscoveryResult::NoDevice:
+    case DiscoveryResult::NoBluetooth:
+    case DiscoveryResult::NotPaired:
+    case DiscoveryResult::PortOpenFailed:
+      break;
+  }
+  return LinkKind::None;
+}
+
 DiscoveryResult Discovery::DiscoverLinkora() {
   hidLink_.HidClose();
   serialLink_.CloseSerialPort();
   switch (SearchUsb()) {
-    case UsbOutcome::Legacy: return DiscoveryResult::LegacyUsb;
-    case UsbOutcome::Varu: return DiscoveryResult::VaruUsb;
-    case UsbOutcome::Failed: return DiscoveryResult::NoDevice;
-    case UsbOutcome::NoMatch: break;
+    case UsbOutcome::Legacy:
+      return DiscoveryResult::LegacyUsb;
+    case UsbOutcome::Varu:
+      return DiscoveryResult::VaruUsb;
+    case UsbOutcome::Failed:
+      return DiscoveryResult::NoDevice;
+    case UsbOutcome::NoMatch:
+      break;
   }
-  if (!linkState_.BluetoothAllowed) return DiscoveryResult::NoDevice;
+  if (!bluetoothAllowed_) return DiscoveryResult::NoDevice;
   return SearchBluetooth();
 }
 
 DiscoveryResult Discovery::SearchBluetooth() {
   std::string address;
-  switch (FindBluetoothLinkora(bluetooth_.Radios, address, BluetoothSupportInfo)) {
-    case BluetoothSearchResult::NoRadio: return GiveUpBluetooth(DiscoveryResult::NoBluetooth, kNoBluetoothMessage);
-    case BluetoothSearchResult::NotFound: return GiveUpBluetooth(DiscoveryResult::NotPaired, kNotPairedMessage);
-    case BluetoothSearchResult::Found: break;
+  switch (FindBluetoothLinkora(bluetooth_.Radios, address, bluetoothSupportInfo_)) {
+    case BluetoothSearchResult::NoRadio:
+      return GiveUpBluetooth(DiscoveryResult::NoBluetooth, kNoBluetoothMessage);
+    case BluetoothSearchResult::NotFound:
+      return GiveUpBluetooth(DiscoveryResult::NotPaired, kNotPairedMessage);
+    case BluetoothSearchResult::Found:
+      break;
   }
   // A paired device without a bound port is looked for again at the next discovery, silently.
-  if (!FindBluetoothPortName(bluetooth_.Ports, address, serialLink_.BluetoothPortName)) return DiscoveryResult::NoDevice;
-  if (serialLink_.OpenSerialPort()) return DiscoveryResult::BluetoothPort;
-  return GiveUpBluetooth(DiscoveryResult::PortOpenFailed, kPortOpenFailedMessage + BluetoothSupportInfo + "\r\r" +
-                                                               serialLink_.SerialPortStatusText);
+  std::string portName;
+  if (!FindBluetoothPortName(bluetooth_.Ports, address, portName)) return DiscoveryResult::NoDevice;
+  if (serialLink_.OpenSerialPort(portName)) return DiscoveryResult::BluetoothPort;
+  return GiveUpBluetooth(DiscoveryResult::PortOpenFailed, kPortOpenFailedMessage + bluetoothSupportInfo_ +
+                                                              "\r\r" + serialLink_.SerialPortStatusText());
 }
 
 // Each of these failures is reported once: from now on only USB is searched until the program restarts.
 DiscoveryResult Discovery::GiveUpBluetooth(DiscoveryResult result, const std::string& message) {
-  linkState_.BluetoothAllowed = false;
+  bluetoothAllowed_ = false;
   notifier_.ShowInformation(message);
   return result;
 }
@@ -43,7 +68,8 @@ Discovery::UsbOutcome Discovery::SearchUsb() {
     auto device = hidBackend_.Open(path);
     if (!device) continue;
     const auto attributes = device->Attributes();
-    if (attributes && attributes->VendorId == kLinkoraVendorId && attributes->ProductId == kLinkoraProductId) {
+    if (attributes && attributes->VendorId == kLinkoraVendorId &&
+        attributes->ProductId == kLinkoraProductId) {
       hidLink_.Adopt(std::move(device));
       // A matching device that fails to identify ends the search; it stays open until the next discovery.
       return Identify();
@@ -53,10 +79,9 @@ Discovery::UsbOutcome Discovery::SearchUsb() {
 }
 
 Discovery::UsbOutcome Discovery::Identify() {
-  hidLink_.HidRequest.fill(0);
-  hidLink_.HidRequest[0] = kVaruStatusCommand;
-  if (!hidLink_.HidExchange(hidLink_.HidRequest, hidLink_.HidResponse)) return UsbOutcome::Failed;
-  return hidLink_.HidResponse[1] == kVaruIdentification ? UsbOutcome::Varu : UsbOutcome::Legacy;
+  const std::optional<VaruStatus> status = hidLink_.VaruReadStatus();
+  if (!status) return UsbOutcome::Failed;
+  return status->Identification == kVaruIdentification ? UsbOutcome::Varu : UsbOutcome::Legacy;
 }
 
 }  // namespace korva

@@ -1,23 +1,39 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "link/bluetooth_lookup.h"
 #include "link/hid_device.h"
 #include "link/hid_link.h"
-#include "link/link_state.h"
 #include "link/linkora_device.h"
-#include "link/notifier.h"
 #include "link/port_lookup.h"
 #include "link/serial_link.h"
+#include "platform/notifier.h"
+#include "protocol/telemetry_sample.h"
 
 namespace korva {
 
+enum class DiscoveryResult : std::uint8_t {
+  NoDevice = 0,
+  LegacyUsb = 1,
+  VaruUsb = 2,
+  NoBluetooth = 3,
+  NotPaired = 4,
+  PortOpenFailed = 5,
+  BluetoothPort = 6,
+};
+
+// The link that a discovery result opens; None for the results that found no device.
+LinkKind LinkKindFor(DiscoveryResult result);
+
 inline constexpr const char* kNoBluetoothMessage =
-    "This computer is not Bluetooth capable\rInstall Bluetooth hardware, pair to Linkora Varu, and restart TAV";
+    "This computer is not Bluetooth capable\rInstall Bluetooth hardware, pair to Linkora Varu, and restart "
+    "TAV";
 inline constexpr const char* kNotPairedMessage =
     "This computer has not been paired to Linkora +\rRun discovery and pairing, and restart TAV";
-inline constexpr const char* kPortOpenFailedMessage = "Close TAV, pair to Linkora Varu, and restart TAV again\r\r";
+inline constexpr const char* kPortOpenFailedMessage =
+    "Close TAV, pair to Linkora Varu, and restart TAV again\r\r";
 
 // Where discovery looks besides USB: the Bluetooth radios and the serial ports bound to their devices.
 struct BluetoothWorld {
@@ -29,10 +45,9 @@ struct BluetoothWorld {
 // the transports. Tells the user once per run why Bluetooth cannot be used.
 class Discovery {
  public:
-  Discovery(LinkState& linkState, HidBackend& hidBackend, HidLink& hidLink, SerialLink& serialLink,
-            BluetoothWorld bluetooth, Notifier& notifier)
-      : linkState_(linkState),
-        hidBackend_(hidBackend),
+  Discovery(HidBackend& hidBackend, HidLink& hidLink, SerialLink& serialLink, BluetoothWorld bluetooth,
+            Notifier& notifier)
+      : hidBackend_(hidBackend),
         hidLink_(hidLink),
         serialLink_(serialLink),
         bluetooth_(bluetooth),
@@ -40,8 +55,10 @@ class Discovery {
 
   DiscoveryResult DiscoverLinkora();
 
+  // Given up for the rest of the run once the user has been told why Bluetooth cannot be used.
+  bool BluetoothAllowed() const { return bluetoothAllowed_; }
   // What the Bluetooth search found, for the message about a port that would not open.
-  std::string BluetoothSupportInfo;
+  const std::string& BluetoothSupportInfo() const { return bluetoothSupportInfo_; }
 
  private:
   enum class UsbOutcome { NoMatch, Failed, Legacy, Varu };
@@ -50,12 +67,13 @@ class Discovery {
   DiscoveryResult SearchBluetooth();
   DiscoveryResult GiveUpBluetooth(DiscoveryResult result, const std::string& message);
 
-  LinkState& linkState_;
   HidBackend& hidBackend_;
   HidLink& hidLink_;
   SerialLink& serialLink_;
   BluetoothWorld bluetooth_;
   Notifier& notifier_;
+  bool bluetoothAllowed_ = true;
+  std::string bluetoothSupportInfo_;
 };
 
 }  // namespace korva

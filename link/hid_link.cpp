@@ -26,51 +26,51 @@ bool HidLink::HidClose() {
 }
 
 void HidLink::ClearRequest(HidCommand command) {
-  HidRequest.fill(0);
-  HidRequest[0] = command;
+  request_.fill(0);
+  request_[0] = command;
 }
 
-bool HidLink::LegacyWriteMessage() {
-  HidRequest[0] = kLegacyWriteCommand;
-  std::copy(LegacyTxMessage.begin(), LegacyTxMessage.end(), HidRequest.begin() + 1);
-  return ExchangeRequest();
+bool HidLink::LegacyWriteMessage(const BusMessage& message) {
+  request_[0] = kLegacyWriteCommand;
+  std::copy(message.begin(), message.end(), request_.begin() + 1);
+  return Exchange();
 }
 
-bool HidLink::LegacyReadMessage() {
-  HidRequest[0] = kLegacyReadCommand;
-  std::fill_n(HidRequest.begin() + 1, LegacyRxMessage.size(), 0);
-  std::fill_n(HidResponse.begin(), kHidRequestSize, 0);
-  const bool ok = ExchangeRequest();
-  std::copy_n(HidResponse.begin() + 1, LegacyRxMessage.size(), LegacyRxMessage.begin());
-  return ok;
+std::optional<BusMessage> HidLink::LegacyReadMessage() {
+  request_[0] = kLegacyReadCommand;
+  std::fill_n(request_.begin() + 1, BusMessage{}.size(), 0);
+  if (!Exchange()) return std::nullopt;
+  BusMessage message;
+  std::copy_n(response_.begin() + 1, message.size(), message.begin());
+  return message;
 }
 
-bool HidLink::VaruReadBlock() {
+std::optional<VaruBlock> HidLink::VaruReadBlock() {
   ClearRequest(kVaruReadBlockCommand);
-  const bool ok = ExchangeRequest();
-  std::copy_n(HidResponse.begin() + 1, VaruRxBlock.size(), VaruRxBlock.begin());
-  return ok;
+  if (!Exchange()) return std::nullopt;
+  VaruBlock block;
+  std::copy_n(response_.begin() + 1, block.size(), block.begin());
+  return block;
 }
 
-bool HidLink::VaruReadStatus() {
+std::optional<VaruStatus> HidLink::VaruReadStatus() {
   ClearRequest(kVaruStatusCommand);
-  const bool ok = ExchangeRequest();
-  linkState_.VaruUsbConnected = ok && HidResponse[1] != 0;
-  VaruBusy = ok && HidResponse[2] != 0;
-  return ok;
+  const bool ok = Exchange();
+  varuBusy_ = ok && response_[2] != 0;
+  if (!ok) return std::nullopt;
+  return VaruStatus{response_[1], varuBusy_};
 }
 
-bool HidLink::VaruWriteBlock() {
-  for (int requests = 0; VaruBusy; ++requests) {
+bool HidLink::VaruWriteBlock(const VaruBlock& block) {
+  for (int requests = 0; varuBusy_; ++requests) {
     if (requests == kBusyStatusRequestLimit || !VaruReadStatus()) {
-      linkState_.VaruUsbConnected = false;
-      VaruBusy = false;
+      varuBusy_ = false;
       return false;
     }
   }
   ClearRequest(kVaruWriteBlockCommand);
-  std::copy(VaruTxBlock.begin(), VaruTxBlock.end(), HidRequest.begin() + 1);
-  return ExchangeRequest();
+  std::copy(block.begin(), block.end(), request_.begin() + 1);
+  return Exchange();
 }
 
 }  // namespace korva

@@ -18,12 +18,15 @@ class HidApiDevice final : public HidDevice {
     return HidAttributes{info->vendor_id, info->product_id, info->release_number};
   }
 
-  bool Write(const HidReport& report) override { return hid_write(handle_, report.data(), report.size()) >= 0; }
+  bool Write(const HidReport& report) override {
+    return hid_write(handle_, report.data(), report.size()) >= 0;
+  }
 
   bool Read(HidReport& report, std::chrono::milliseconds timeLimit) override {
     // hidapi leaves out the report id of unnumbered reports; keep the 43-byte shape with id 0 in front.
     report.fill(0);
-    const int count = hid_read_timeout(handle_, report.data() + 1, report.size() - 1, static_cast<int>(timeLimit.count()));
+    const int count =
+        hid_read_timeout(handle_, report.data() + 1, report.size() - 1, static_cast<int>(timeLimit.count()));
     return count > 0;
   }
 

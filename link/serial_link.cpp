@@ -47,41 +47,35 @@ std::string WithoutTrailingBlanksAndStops(std::string text) {
 
 }  // namespace
 
-bool SerialLink::OpenSerialPort() {
-  SerialPortStatusText.clear();
-  std::optional<SerialOpenOutcome> outcome = OpenWithin(opener_, BluetoothPortName, openTimeLimit_);
+bool SerialLink::OpenSerialPort(const std::string& portName) {
+  statusText_.clear();
+  std::optional<SerialOpenOutcome> outcome = OpenWithin(opener_, portName, openTimeLimit_);
   if (!outcome) return false;
   if (!outcome->Port) {
-    SerialPortStatusText = "Error #" + std::to_string(outcome->ErrorCode) + " while opening Bluetooth port " +
-                           BluetoothPortName + "\r" + WithoutTrailingBlanksAndStops(outcome->ErrorText);
+    statusText_ = "Error #" + std::to_string(outcome->ErrorCode) + " while opening Bluetooth port " +
+                  portName + "\r" + WithoutTrailingBlanksAndStops(outcome->ErrorText);
     return false;
   }
   Adopt(std::move(outcome->Port));
-  SerialPortStatusText = "Port= " + BluetoothPortName;
+  statusText_ = "Port= " + portName;
   return SerialHandleValid();
 }
 
-void SerialLink::CloseSerialPort() {
-  port_.reset();
-  linkState_.BluetoothConnected = false;
-}
-
-bool SerialLink::PollSerialPort() {
-  SerialRxBuffer.fill(0);
-  if (!SerialHandleValid()) return false;
-  SerialRxBuffer[0] = kSerialPollByte;
+std::optional<VaruBlock> SerialLink::PollSerialPort() {
+  if (!SerialHandleValid()) return std::nullopt;
   port_->Write(kSerialPollByte, kSerialWriteTimeLimit);
   clock_.WaitSeconds(kSerialAnswerWaitSeconds);
   // The port may have been closed while events ran during the wait.
-  if (!SerialHandleValid()) return false;
+  if (!SerialHandleValid()) return std::nullopt;
   const std::size_t waiting = port_->BytesWaiting();
-  if (waiting <= kSerialAnswerThreshold) return false;
-  // Everything queued is read, so nothing stale prefixes the next answer; only the buffer's worth is kept.
+  if (waiting <= kSerialAnswerThreshold) return std::nullopt;
+  // Everything queued is read, so nothing stale prefixes the next answer; the frame follows two
+  // leading bytes.
   std::vector<std::uint8_t> received(waiting);
-  const bool ok = port_->Read(received);
-  std::copy_n(received.begin(), std::min(waiting, SerialRxBuffer.size()), SerialRxBuffer.begin());
-  std::copy_n(SerialRxBuffer.begin() + 2, BluetoothRxBlock.size() - 1, BluetoothRxBlock.begin() + 1);
-  return ok;
+  if (!port_->Read(received)) return std::nullopt;
+  VaruBlock block{};
+  std::copy_n(received.begin() + 2, block.size() - 1, block.begin() + 1);
+  return block;
 }
 
 }  // namespace korva

@@ -3,18 +3,17 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
-#include "link/clock.h"
-#include "link/link_state.h"
 #include "link/linkora_device.h"
 #include "link/serial_port.h"
 #include "link/serial_port_opener.h"
 #include "link/tty_serial_port.h"
+#include "platform/clock.h"
 
 namespace korva {
 
-inline constexpr std::size_t kSerialRxBufferSize = 256;
 // The Linkora Varu answers a poll byte with two leading bytes, the 40-byte frame and more; an answer
 // of 43 bytes or fewer is not complete yet and stays queued for the next poll.
 inline constexpr std::size_t kSerialAnswerThreshold = 43;
@@ -28,31 +27,31 @@ inline constexpr std::chrono::milliseconds kSerialOpenTimeLimit{5000};
 class SerialLink {
  public:
   // The opener is shared with the open's worker, so that an abandoned open can still finish with it.
-  SerialLink(LinkState& linkState, Clock& clock,
-             std::shared_ptr<SerialPortOpener> opener = std::make_shared<TtySerialPortOpener>(),
-             std::chrono::milliseconds openTimeLimit = kSerialOpenTimeLimit)
-      : linkState_(linkState), clock_(clock), opener_(std::move(opener)), openTimeLimit_(openTimeLimit) {}
+  explicit SerialLink(Clock& clock,
+                      std::shared_ptr<SerialPortOpener> opener = std::make_shared<TtySerialPortOpener>(),
+                      std::chrono::milliseconds openTimeLimit = kSerialOpenTimeLimit)
+      : clock_(clock), opener_(std::move(opener)), openTimeLimit_(openTimeLimit) {}
 
   // The port that the open hands over; any previous one is closed.
   void Adopt(std::unique_ptr<SerialPort> port) { port_ = std::move(port); }
 
   bool SerialHandleValid() const { return port_ != nullptr; }
-  // Opens BluetoothPortName, blocking for at most the open time limit without processing events.
-  bool OpenSerialPort();
-  void CloseSerialPort();
-  bool PollSerialPort();
+  // Opens the port, blocking for at most the open time limit without processing events.
+  bool OpenSerialPort(const std::string& portName);
+  void CloseSerialPort() { port_.reset(); }
+  // Sends the poll byte and takes the answer: the reply kind 0 and the 40 frame bytes, or nothing when
+  // no complete answer came.
+  std::optional<VaruBlock> PollSerialPort();
 
-  std::array<std::uint8_t, kSerialRxBufferSize> SerialRxBuffer{};
-  std::array<std::uint8_t, 41> BluetoothRxBlock{};
-  std::string BluetoothPortName;
-  std::string SerialPortStatusText;
+  // "Port= <name>" after a good open, the system's reason after a failed one, empty after a time-out.
+  const std::string& SerialPortStatusText() const { return statusText_; }
 
  private:
-  LinkState& linkState_;
   Clock& clock_;
   std::shared_ptr<SerialPortOpener> opener_;
   std::chrono::milliseconds openTimeLimit_;
   std::unique_ptr<SerialPort> port_;
+  std::string statusText_;
 };
 
 }  // namespace korva

@@ -27,9 +27,12 @@ bool Bit(std::uint8_t byte, int bit) { return (byte >> bit) & 1; }
 
 RegulatorModel ModelOfNode(std::uint8_t node) {
   switch (node) {
-    case kVsxNode: return RegulatorModel::VSX;
-    case kZenaNode: return RegulatorModel::ZENA;
-    default: return RegulatorModel::KTR;
+    case kVsxNode:
+      return RegulatorModel::VSX;
+    case kZenaNode:
+      return RegulatorModel::ZENA;
+    default:
+      return RegulatorModel::KTR;
   }
 }
 
@@ -47,8 +50,12 @@ void ApplyRegulatorStatus(std::uint8_t subtype, std::uint8_t d1, std::uint8_t d2
       t.FRSValue = d2 & 127;
       r.SlaveMode = Bit(d2, 7);
       break;
-    case 2: r.Voltage = DecodePair(d1, d2); break;
-    case 3: r.Temperature = std::int32_t{d1} - d2; break;
+    case 2:
+      r.Voltage = DecodePair(d1, d2);
+      break;
+    case 3:
+      r.Temperature = std::int32_t{d1} - d2;
+      break;
     case 4:
       r.SOC = d1;
       r.MeasuredField = DecodeFieldPercent(d2);
@@ -57,7 +64,8 @@ void ApplyRegulatorStatus(std::uint8_t subtype, std::uint8_t d1, std::uint8_t d2
       r.RPMFault = Bit(d1, 7);
       r.EngineRPM = std::int32_t{d1 & 127} * 256 + d2;
       break;
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -67,9 +75,13 @@ bool IsFresh(const std::optional<Timestamp>& heard, Timestamp now) {
 
 }  // namespace
 
-bool IsLegacyRegulatorNode(std::uint8_t node) { return node == kVsxNode || node == kZenaNode || node == kKtrNode; }
+bool IsLegacyRegulatorNode(std::uint8_t node) {
+  return node == kVsxNode || node == kZenaNode || node == kKtrNode;
+}
 
-bool IsLegacySettingsMessage(const LegacyMessage& m) { return IsLegacyRegulatorNode(m[0]) && m[1] == kSettingsType; }
+bool IsLegacySettingsMessage(const LegacyMessage& m) {
+  return IsLegacyRegulatorNode(m[0]) && m[1] == kSettingsType;
+}
 
 void ClearForLegacyMessage(TelemetryRecord& t) {
   t.Regulator1.SettingsBusy = false;

@@ -12,10 +12,17 @@ std::int32_t TenBits(std::uint8_t high, std::uint8_t low) { return Word(high & 3
 void DecodeFrameModel(std::uint8_t code, RegulatorModel& model) {
   // The frame numbers the models in the reverse order of RegulatorModel.
   switch (code & 3) {
-    case 0: model = RegulatorModel::ZENA; break;
-    case 1: model = RegulatorModel::VSX; break;
-    case 2: model = RegulatorModel::KTR; break;
-    default: break;
+    case 0:
+      model = RegulatorModel::ZENA;
+      break;
+    case 1:
+      model = RegulatorModel::VSX;
+      break;
+    case 2:
+      model = RegulatorModel::KTR;
+      break;
+    default:
+      break;
   }
 }
 

@@ -4,9 +4,12 @@ namespace korva {
 
 const char* RegulatorModelName(RegulatorModel model) {
   switch (model) {
-    case RegulatorModel::KTR: return "KTR";
-    case RegulatorModel::VSX: return "VSX";
-    case RegulatorModel::ZENA: return "ZENA";
+    case RegulatorModel::KTR:
+      return "KTR";
+    case RegulatorModel::VSX:
+      return "VSX";
+    case RegulatorModel::ZENA:
+      return "ZENA";
   }
   return "KTR";
 }

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "link/system_clock.h"
+#include "platform/system_clock.h"
 #include "sim/pty_linkora.h"
 #include "sim/scenario.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "link/clock.h"
+#include "platform/clock.h"
 #include "sim/charging_system.h"
 #include "sim/scenario.h"
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "link/clock.h"
 #include "link/hid_device.h"
 #include "link/linkora_device.h"
+#include "platform/clock.h"
 #include "sim/charging_system.h"
 #include "sim/scenario.h"
 #include "sim/settings_image.h"

@@ -2,32 +2,20 @@
 
 #include <algorithm>
 
+#include "link/linkora_device.h"
+
 namespace korva::sim {
-namespace {
-
-enum BlockCommand : std::uint8_t {
-  kSendFirstPage = 11,
-  kSendLastPage = 15,
-  kFetchRegulator1 = 16,
-  kStoreRegulator1 = 17,
-  kFetchRegulator2 = 18,
-  kStoreRegulator2 = 19,
-  kLoadFirstPage = 20,
-  kLoadLastPage = 24,
-};
-
-}  // namespace
 
 void VaruSettingsPort::Command(std::uint8_t code, std::span<const std::uint8_t, kSettingsPageSize> data,
                                std::chrono::milliseconds now) {
-  if (code >= kSendFirstPage && code <= kSendLastPage) {
-    requestedPage_ = std::size_t{code} - kSendFirstPage + 1;
-  } else if (code >= kLoadFirstPage && code <= kLoadLastPage) {
-    std::ranges::copy(data, loaded_.begin() + PageStart(std::size_t{code} - kLoadFirstPage + 1));
-  } else if (code == kFetchRegulator1 || code == kFetchRegulator2) {
-    Fetch(code == kFetchRegulator1 ? 0 : 1, now);
-  } else if (code == kStoreRegulator1 || code == kStoreRegulator2) {
-    Store(code == kStoreRegulator1 ? 0 : 1);
+  if (code >= kSendFirstSettingsPage && code <= kSendLastSettingsPage) {
+    requestedPage_ = std::size_t{code} - kSendFirstSettingsPage + 1;
+  } else if (code >= kLoadFirstSettingsPage && code <= kLoadLastSettingsPage) {
+    std::ranges::copy(data, loaded_.begin() + PageStart(std::size_t{code} - kLoadFirstSettingsPage + 1));
+  } else if (code == kFetchRegulator1Settings || code == kFetchRegulator2Settings) {
+    Fetch(code == kFetchRegulator1Settings ? 0 : 1, now);
+  } else if (code == kStoreRegulator1Settings || code == kStoreRegulator2Settings) {
+    Store(code == kStoreRegulator1Settings ? 0 : 1);
   }
 }
 

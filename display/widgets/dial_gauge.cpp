@@ -102,8 +102,8 @@ void TGauge::SetGaugeReal(double value) {
 void TGauge::Draw(const QString& valueText) {
   const bool drawn = Shown && !Bitmap.isNull();
   if (drawn && Live) Colour = FillColour(Value, Scale());
-  const PictureKey key{CurrentLayerKey(), Image,        drawn, Live,
-                       Colour.rgb(),      valueText,    AngleOf(Value, Scale())};
+  const PictureKey key{CurrentLayerKey(),      Image, drawn, Live, Colour.rgb(), valueText,
+                       AngleOf(Value, Scale())};
   if (key == shownKey_) return;
   shownKey_ = key;
   if (drawn) {

@@ -3,8 +3,8 @@
 #include <QImage>
 #include <QTimer>
 #include <QWidget>
-#include <optional>
 #include <cstdint>
+#include <optional>
 
 namespace korva {
 

@@ -5,10 +5,9 @@
 #include <QSignalSpy>
 #include <QTimer>
 
+#include "tests/support/bluetooth_fakes.h"
 #include "tests/support/manual_clock.h"
-#include "tests/support/offline_platform.h"
 #include "tests/support/scripted_hid.h"
-#include "tests/support/scripted_serial.h"
 
 namespace korva {
 namespace {
@@ -36,27 +35,31 @@ class AcquisitionCycleTest : public testing::Test {
     return linkora;
   }
 
-  std::shared_ptr<testkit::LineScript> ConnectBluetooth(std::uint8_t presenceBits) {
-    auto line = std::make_shared<testkit::LineScript>();
-    line->arrivingOnWait = BluetoothAnswer(presenceBits);
-    session.Serial.Adopt(std::make_unique<testkit::ScriptedSerialPort>(line));
-    session.Link.BluetoothConnected = true;
-    return line;
+  // A paired Linkora Varu with its port bound, answering with the given presence bits; the next tick
+  // reaches it over Bluetooth.
+  std::shared_ptr<testkit::LineScript> PairBluetooth(std::uint8_t presenceBits) {
+    radios = testkit::ListedRadios({BluetoothRadio{{testkit::kPairedLinkora}}});
+    testkit::BindLinkoraPort(ports);
+    opener->line->arrivingOnWait = BluetoothAnswer(presenceBits);
+    return opener->line;
   }
 
   testkit::ManualClock clock;
   testkit::ScriptedHidBackend backend;
-  testkit::OfflinePlatform platform{backend};
-  LinkoraSession session{clock, platform.Platform};
+  testkit::ListedRadios radios;
+  testkit::MemoryKeyTree ports;
+  std::shared_ptr<testkit::ScriptedSerialOpener> opener = std::make_shared<testkit::ScriptedSerialOpener>();
+  testkit::RecordingNotifier messages;
+  LinkoraSession session{clock, LinkPlatform{backend, radios, ports, messages, opener}};
   AcquisitionCycle cycle{session};
-  QSignalSpy polls{&cycle, &AcquisitionCycle::PollCompleted};
+  QSignalSpy polls{&cycle, &AcquisitionCycle::SampleReady};
   QSignalSpy relayouts{&cycle, &AcquisitionCycle::PresenceChanged};
 };
 
 TEST_F(AcquisitionCycleTest, WithoutADeviceEveryTickDiscoversAt20Ms) {
   for (int i = 0; i < 3; ++i) Tick();
   EXPECT_EQ(backend.Opens(), 0);
-  EXPECT_FALSE(session.Link.AnyLink());
+  EXPECT_EQ(session.Link(), LinkKind::None);
   EXPECT_EQ(cycle.Interval(), kDiscoveryInterval);
   EXPECT_EQ(polls.count(), 0);
   EXPECT_EQ(relayouts.count(), 0);
@@ -65,13 +68,12 @@ TEST_F(AcquisitionCycleTest, WithoutADeviceEveryTickDiscoversAt20Ms) {
 TEST_F(AcquisitionCycleTest, DiscoveredVaruIsPolledInTheSameTick) {
   auto linkora = PlugVaru(0b101, 2);
   Tick();
-  EXPECT_TRUE(session.Link.VaruUsbConnected);
-  EXPECT_FALSE(session.Link.LegacyUsbConnected || session.Link.BluetoothConnected);
+  EXPECT_EQ(session.Link(), LinkKind::VaruUsb);
   EXPECT_EQ(linkora->written.size(), 3u) << "identification, status, block";
   EXPECT_EQ(cycle.Interval(), kVaruUsbInterval);
   EXPECT_EQ(polls.count(), 1);
   EXPECT_EQ(relayouts.count(), 1);
-  EXPECT_TRUE(session.Telemetry.Regulator1.Connected && session.Telemetry.Regulator2.Connected);
+  EXPECT_TRUE(session.Telemetry().Regulator1.Connected && session.Telemetry().Regulator2.Connected);
 
   Tick();
   EXPECT_EQ(relayouts.count(), 1) << "the same pair causes no second layout";
@@ -81,10 +83,10 @@ TEST_F(AcquisitionCycleTest, DiscoveredVaruIsPolledInTheSameTick) {
 TEST_F(AcquisitionCycleTest, LostVaruIsRediscoveredAtItsOwnInterval) {
   auto linkora = PlugVaru(0b001, 1);
   Tick();
-  ASSERT_TRUE(session.Link.VaruUsbConnected);
+  ASSERT_EQ(session.Link(), LinkKind::VaruUsb);
   Tick();  // the device no longer answers
-  EXPECT_FALSE(session.Link.AnyLink());
-  EXPECT_FALSE(session.Telemetry.Regulator1.Connected);
+  EXPECT_EQ(session.Link(), LinkKind::None);
+  EXPECT_FALSE(session.Telemetry().Regulator1.Connected);
   EXPECT_EQ(relayouts.count(), 2);
   EXPECT_EQ(polls.count(), 2) << "the tick that lost the link still ran a poll";
   EXPECT_EQ(cycle.Interval(), kVaruUsbInterval);
@@ -100,30 +102,31 @@ TEST_F(AcquisitionCycleTest, LegacyLinkPollsEvery15Ms) {
   linkora->Answer({102, 0x00});
   linkora->Answer({2, 14, 1, 2, 14, 40});
   Tick();
-  EXPECT_TRUE(session.Link.LegacyUsbConnected);
-  EXPECT_TRUE(session.Telemetry.Regulator1.Connected);
-  EXPECT_FLOAT_EQ(session.Telemetry.Regulator1.Voltage, 14.40f);
+  EXPECT_EQ(session.Link(), LinkKind::LegacyUsb);
+  EXPECT_TRUE(session.Telemetry().Regulator1.Connected);
+  EXPECT_FLOAT_EQ(session.Telemetry().Regulator1.Voltage, 14.40f);
   EXPECT_EQ(cycle.Interval(), kLegacyUsbInterval);
 
   Tick();  // no answer: the link is lost, rediscovery follows at the same pace
-  EXPECT_FALSE(session.Link.LegacyUsbConnected);
-  EXPECT_FALSE(session.Telemetry.Regulator1.Connected);
+  EXPECT_EQ(session.Link(), LinkKind::None);
+  EXPECT_FALSE(session.Telemetry().Regulator1.Connected);
   EXPECT_EQ(cycle.Interval(), kLegacyUsbInterval);
 }
 
 TEST_F(AcquisitionCycleTest, BluetoothPollWaitsASecondAndLossClosesThePort) {
-  auto line = ConnectBluetooth(0b100);
+  auto line = PairBluetooth(0b100);
   Tick();
   EXPECT_EQ(clock.WaitedSeconds(), 1.0);
-  EXPECT_TRUE(session.Telemetry.Regulator2.Connected);
+  EXPECT_TRUE(session.Telemetry().Regulator2.Connected);
   EXPECT_EQ(cycle.Interval(), kBluetoothInterval);
 
   line->arrivingOnWait.clear();
   Tick();
-  EXPECT_FALSE(session.Link.BluetoothConnected);
-  EXPECT_FALSE(session.Serial.SerialHandleValid());
-  EXPECT_FALSE(session.Telemetry.Regulator2.Connected);
+  EXPECT_EQ(session.Link(), LinkKind::None);
+  EXPECT_FALSE(session.Telemetry().Regulator2.Connected);
   EXPECT_EQ(cycle.Interval(), kBluetoothInterval);
+  Tick();
+  EXPECT_EQ(opener->opened.size(), 2u) << "the port was closed and is opened again";
 }
 
 TEST_F(AcquisitionCycleTest, TimerRestartsOneIntervalAfterEachTick) {
@@ -140,7 +143,7 @@ TEST_F(AcquisitionCycleTest, TimerRestartsOneIntervalAfterEachTick) {
 }
 
 TEST_F(AcquisitionCycleTest, PausingAndResumingDuringAWaitingTickRunsNoSecondTick) {
-  auto line = ConnectBluetooth(0b001);
+  auto line = PairBluetooth(0b001);
   cycle.Start();
   auto* timer = cycle.findChild<QTimer*>("LocalDataAcquisitionTimer");
   bool timerRanDuringWait = true;
@@ -159,7 +162,7 @@ TEST_F(AcquisitionCycleTest, PausingAndResumingDuringAWaitingTickRunsNoSecondTic
 }
 
 TEST_F(AcquisitionCycleTest, PausingDuringAWaitingTickKeepsTheCyclePaused) {
-  ConnectBluetooth(0b001);
+  PairBluetooth(0b001);
   cycle.Start();
   QTimer::singleShot(0, [&] { cycle.Stop(); });
   Tick();

@@ -13,6 +13,8 @@
 
 #include "about/about_form.h"
 #include "display/system_layout.h"
+#include "runtime/runtime.h"
+#include "tests/support/manual_clock.h"
 #include "tests/support/recording_notifier.h"
 
 namespace korva {
@@ -44,16 +46,21 @@ class MainWindowTest : public testing::Test {
   QTemporaryDir dir;
   QSettings preferences{dir.filePath("TAV.conf"), QSettings::IniFormat};
   testkit::RecordingNotifier notifier;
-  AcquisitionRun run{std::string("twin"), notifier};
-  TMainTAVForm window{run, preferences, notifier};
+  testkit::ManualClock clock;
+  Runtime run{clock, std::string("twin"), notifier};
+  TMainTAVForm window{run.Cycle, preferences, notifier};
 };
 
 TEST_F(MainWindowTest, MenuAsTheUserFindsItAtStart) {
   const std::pair<const char*, const char*> captions[] = {
-      {"Regulator1SettingsMenu", "Regulator #1 Settings"},   {"Regulator2SettingsMenu", "Regulator #2 Settings"},
-      {"DisplayTemperaturesC", "Display temperatures in °C"}, {"DisplayTemperaturesF", "Display temperatures in °F"},
-      {"RemoteSupportMenu", "Remote Support"},               {"DataLoggingMenu", "Start Data Logging"},
-      {"AboutMenu", "About"},                                {"ExitMenu", "Exit    "}};
+      {"Regulator1SettingsMenu", "Regulator #1 Settings"},
+      {"Regulator2SettingsMenu", "Regulator #2 Settings"},
+      {"DisplayTemperaturesC", "Display temperatures in °C"},
+      {"DisplayTemperaturesF", "Display temperatures in °F"},
+      {"RemoteSupportMenu", "Remote Support"},
+      {"DataLoggingMenu", "Start Data Logging"},
+      {"AboutMenu", "About"},
+      {"ExitMenu", "Exit    "}};
   for (const auto& [name, caption] : captions) {
     ASSERT_NE(Action(name), nullptr) << name;
     EXPECT_EQ(Action(name)->text(), QString::fromUtf8(caption));
@@ -80,6 +87,23 @@ TEST_F(MainWindowTest, DisplayTickShowsTheConnectedLinkora) {
   EXPECT_TRUE(Action("RemoteSupportMenu")->isEnabled());
   EXPECT_EQ(Lines("PortMessagesMemo").value(0), "ZENA regulator connected");
   EXPECT_EQ(Lines("StarMessagesMemo").value(0), "ZENA regulator connected");
+}
+
+// The whole window on the test's clock: discovery, polls every 200 ms of simulated time and display
+// ticks, with the simulated charging system moving on from warm-up to bulk charging in no real time.
+TEST_F(MainWindowTest, RunsOnTheInjectedClock) {
+  AcquireAndShow();
+  ASSERT_EQ(window.windowTitle(), "KORVA-TAV [Linkora Varu connected]");
+  const QString warmUp = Lines("PortMessagesMemo").join(u'\n');
+  EXPECT_TRUE(warmUp.contains("Charging Stage: WARM-UP")) << warmUp.toStdString();
+  for (int tick = 0; tick < 150; ++tick) {
+    clock.Advance(kVaruUsbInterval);
+    run.Cycle.LocalDataAcquisitionTimerTimer();
+  }
+  window.ShowSystemStateTimerTimer();
+  const QString bulk = Lines("PortMessagesMemo").join(u'\n');
+  EXPECT_TRUE(bulk.contains("Charging Stage: BULK-ABSORB")) << bulk.toStdString();
+  EXPECT_EQ(window.windowTitle(), "KORVA-TAV [Linkora Varu connected]");
 }
 
 TEST_F(MainWindowTest, AboutBoxPausesAcquisitionAndDisplayButNotLogging) {
@@ -115,7 +139,7 @@ TEST_F(MainWindowTest, DataLoggingStartsOnAChosenFileAndStops) {
   EXPECT_TRUE(Timer("DataLoggingTimer")->isActive());
 
   AcquireAndShow();
-  window.DataLoggingTimerTimer();
+  window.findChild<DataLogger*>()->DataLoggingTimerTimer();
   window.DataLoggingMenuClick();
   EXPECT_EQ(Action("DataLoggingMenu")->text(), "Start Data Logging");
   EXPECT_FALSE(Timer("DataLoggingTimer")->isActive());
@@ -189,8 +213,9 @@ TEST_F(StoredFahrenheitTest, StartsInTheStoredUnit) {
   QSettings preferences(dir.filePath("TAV.conf"), QSettings::IniFormat);
   SavePreferences(preferences, Preferences{TemperatureUnit::Fahrenheit, {}});
   testkit::RecordingNotifier notifier;
-  AcquisitionRun run{std::string("twin"), notifier};
-  TMainTAVForm window(run, preferences, notifier);
+  testkit::ManualClock clock;
+  Runtime run{clock, std::string("twin"), notifier};
+  TMainTAVForm window(run.Cycle, preferences, notifier);
   EXPECT_EQ(window.Unit(), TemperatureUnit::Fahrenheit);
   EXPECT_TRUE(window.findChild<QAction*>("DisplayTemperaturesF")->isChecked());
 }

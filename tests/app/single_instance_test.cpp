@@ -20,7 +20,8 @@ TEST(SingleInstanceTest, ASecondStartFindsTheFirstAndTheLockIsFreedAtTheEnd) {
     testkit::RecordingNotifier notifier;
     EXPECT_FALSE(RefuseSecondInstance(first, notifier));
     EXPECT_TRUE(RefuseSecondInstance(second, notifier));
-    EXPECT_EQ(notifier.errors, std::vector<std::string>{"Another instance of KORVA TAV is already running on this computer"});
+    EXPECT_EQ(notifier.errors,
+              std::vector<std::string>{"Another instance of KORVA TAV is already running on this computer"});
   }
   EXPECT_TRUE(SingleInstance(path).IsFirst());
 }

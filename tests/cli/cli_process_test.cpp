@@ -18,12 +18,14 @@ struct Outcome {
   QByteArray errors;
 };
 
-Outcome RunCli(const QStringList& arguments, const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
+Outcome RunCli(const QStringList& arguments,
+               const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
   QProcess process;
   process.setProcessEnvironment(environment);
   process.start(KORVA_CLI_PATH, arguments);
   EXPECT_TRUE(process.waitForFinished(20'000)) << "the tool did not end";
-  Outcome outcome{process.exitCode(), process.readAllStandardOutput().split('\n'), process.readAllStandardError()};
+  Outcome outcome{process.exitCode(), process.readAllStandardOutput().split('\n'),
+                  process.readAllStandardError()};
   if (!outcome.lines.isEmpty() && outcome.lines.back().isEmpty()) outcome.lines.removeLast();
   return outcome;
 }
@@ -69,8 +71,9 @@ TEST(CliProcessTest, StatusShowsWhatTheWindowShowsInTheStoredUnit) {
   QDir(config.path()).mkpath("Brindale");
   QFile stored(config.filePath("Brindale/TAV.conf"));
   ASSERT_TRUE(stored.open(QIODevice::WriteOnly));
-  stored.write("[General]\nShowTemperatureC=0\nAlternatorTempSetPoint1=90\nAlternatorTempSetPoint2=100\n"
-               "BatteryTempSetPoint1=40\nBatteryTempSetPoint2=50\n");
+  stored.write(
+      "[General]\nShowTemperatureC=0\nAlternatorTempSetPoint1=90\nAlternatorTempSetPoint2=100\n"
+      "BatteryTempSetPoint1=40\nBatteryTempSetPoint2=50\n");
   stored.close();
 
   const Outcome run = RunCli({"status", "--demo", "--samples", "2"}, environment);
@@ -99,7 +102,8 @@ TEST(CliProcessTest, TimeoutWithoutADeviceEndsWithStatus3) {
 }
 
 TEST(CliProcessTest, UsageErrorsEndWithStatus2AndTheUsage) {
-  for (const QStringList& arguments : {QStringList{}, QStringList{"telemetry", "--samples"}, QStringList{"log"}}) {
+  for (const QStringList& arguments :
+       {QStringList{}, QStringList{"telemetry", "--samples"}, QStringList{"log"}}) {
     const Outcome run = RunCli(arguments);
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_TRUE(run.errors.contains("Usage: korva-tav-cli")) << run.errors.toStdString();

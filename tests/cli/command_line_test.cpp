@@ -19,7 +19,13 @@ TEST(CommandLineTest, ParsesTheFixedContract) {
   const ParseCase cases[] = {
       {{"telemetry"}, true, false, {}, {}, {}, ""},
       {{"telemetry", "--demo"}, true, false, "twin", {}, {}, ""},
-      {{"telemetry", "--demo=legacy-ktr", "--samples", "3", "--timeout", "2.5"}, true, false, "legacy-ktr", 3, 2.5, ""},
+      {{"telemetry", "--demo=legacy-ktr", "--samples", "3", "--timeout", "2.5"},
+       true,
+       false,
+       "legacy-ktr",
+       3,
+       2.5,
+       ""},
       {{"log", "out.txt", "--demo=faults", "--rows", "2"}, true, false, "faults", 2, {}, "out.txt"},
       {{"log", "--rows", "1", "out.txt"}, true, false, {}, 1, {}, "out.txt"},
       {{"status", "--demo", "--samples", "2", "--fahrenheit"}, true, false, "twin", 2, {}, ""},
@@ -55,7 +61,8 @@ TEST(CommandLineTest, ParsesTheFixedContract) {
 }
 
 TEST(CommandLineTest, UsageErrorsCarryTheUsage) {
-  EXPECT_NE(ParseCommandLine({"telemetry", "--bogus"}).error.find("Usage: korva-tav-cli telemetry"), std::string::npos);
+  EXPECT_NE(ParseCommandLine({"telemetry", "--bogus"}).error.find("Usage: korva-tav-cli telemetry"),
+            std::string::npos);
   EXPECT_NE(ParseCommandLine({"log"}).error.find("Usage: korva-tav-cli log FILE"), std::string::npos);
   EXPECT_NE(ParseCommandLine({"log", "--help"}).help.find("legacy-ktr"), std::string::npos);
   EXPECT_EQ(ParseCommandLine({"status", "--celsius"}).command->unit, TemperatureUnit::Celsius);

@@ -12,9 +12,14 @@ TEST(JsonLineTest, KeepsOrderAndFormatsEachKind) {
   JsonLine inner;
   inner.Add("Model", RegulatorModel::ZENA).Add("Voltage", 14.356f);
   JsonLine line;
-  line.Add("link", "VaruUsb").Add("Connected", true).Add("Temperature", -12).Add("Current", -0.001f).Add("R", inner);
-  EXPECT_EQ(line.Text(),
-            R"({"link":"VaruUsb","Connected":true,"Temperature":-12,"Current":0,"R":{"Model":"ZENA","Voltage":14.36}})");
+  line.Add("link", "VaruUsb")
+      .Add("Connected", true)
+      .Add("Temperature", -12)
+      .Add("Current", -0.001f)
+      .Add("R", inner);
+  EXPECT_EQ(
+      line.Text(),
+      R"({"link":"VaruUsb","Connected":true,"Temperature":-12,"Current":0,"R":{"Model":"ZENA","Voltage":14.36}})");
 }
 
 TEST(JsonLineTest, ArraysOfText) {

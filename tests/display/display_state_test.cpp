@@ -15,7 +15,7 @@ std::string CaseName(const testing::TestParamInfo<Case>& param) {
   return param.param.Name;
 }
 
-DisplayState Tick(const LinkState& link, const TelemetryRecord& telemetry,
+DisplayState Tick(LinkKind link, const TelemetryRecord& telemetry,
                   TemperatureUnit unit = TemperatureUnit::Celsius) {
   return ShowSystemState(link, telemetry, unit, GaugeScales(unit, TemperatureSetPoints{}));
 }
@@ -34,11 +34,11 @@ RegulatorState IgnitionOn(RegulatorModel model, int chargingStage) {
   return regulator;
 }
 
-const LinkState kVaru{.VaruUsbConnected = true};
+constexpr LinkKind kVaru = LinkKind::VaruUsb;
 
 struct CommandsCase {
   std::string Name;
-  LinkState Link;
+  LinkKind Link;
   bool Regulator1Connected;
   bool Regulator2Connected;
   const char* Caption;
@@ -63,34 +63,23 @@ TEST_P(CaptionAndCommandsTest, FollowTheLinkKind) {
 
 INSTANTIATE_TEST_SUITE_P(
     Links, CaptionAndCommandsTest,
-    testing::Values(
-        CommandsCase{"NoLink", {}, false, false, "KORVA-TAV [waiting for connection]", false, false, false},
-        CommandsCase{"LegacyWithoutRegulator",
-                     {.LegacyUsbConnected = true},
-                     false,
-                     false,
-                     "KORVA-TAV [Legacy Linkora connected]",
-                     true,
-                     false,
-                     true},
-        CommandsCase{"VaruRegulator2Only", kVaru, false, true, "KORVA-TAV [Linkora Varu connected]", false,
-                     true, true},
-        CommandsCase{"VaruBoth", kVaru, true, true, "KORVA-TAV [Linkora Varu connected]", true, true, true},
-        CommandsCase{"BluetoothBoth",
-                     {.BluetoothConnected = true},
-                     true,
-                     true,
-                     "KORVA-TAV [connected via Bluetooth]",
-                     false,
-                     false,
-                     false}),
+    testing::Values(CommandsCase{"NoLink", LinkKind::None, false, false, "KORVA-TAV [waiting for connection]",
+                                 false, false, false},
+                    CommandsCase{"LegacyWithoutRegulator", LinkKind::LegacyUsb, false, false,
+                                 "KORVA-TAV [Legacy Linkora connected]", true, false, true},
+                    CommandsCase{"VaruRegulator2Only", kVaru, false, true,
+                                 "KORVA-TAV [Linkora Varu connected]", false, true, true},
+                    CommandsCase{"VaruBoth", kVaru, true, true, "KORVA-TAV [Linkora Varu connected]", true,
+                                 true, true},
+                    CommandsCase{"BluetoothBoth", LinkKind::Bluetooth, true, true,
+                                 "KORVA-TAV [connected via Bluetooth]", false, false, false}),
     CaseName<CommandsCase>);
 
 TEST(ShowSystemStateTest, WithoutLinkEverythingIsBlank) {
   TelemetryRecord stale;
   stale.Regulator1.Voltage = 12.5f;
   stale.BatteryCurrentValid = true;
-  const DisplayState state = Tick(LinkState{}, stale);
+  const DisplayState state = Tick(LinkKind::None, stale);
   EXPECT_TRUE(state.PortMessages.isEmpty());
   EXPECT_TRUE(state.StarMessages.isEmpty());
   for (const GaugeReading& gauge : state.Gauges) EXPECT_FALSE(gauge.Shown);

@@ -15,7 +15,7 @@
 #include "acquisition/acquisition_cycle.h"
 #include "link/bluez_radios.h"
 #include "link/sysfs_port_tree.h"
-#include "link/system_clock.h"
+#include "platform/system_clock.h"
 #include "tests/integration/private_system_bus.h"
 #include "tests/support/recording_notifier.h"
 #include "tests/support/scripted_hid.h"
@@ -80,6 +80,7 @@ class BluetoothLinkTest : public testkit::PrivateSystemBusTest {
 
   void Tick() { cycle_->LocalDataAcquisitionTimerTimer(); }
   LinkoraSession& Session() { return *session_; }
+  Clock& Time() { return clock_; }
 
   testkit::RecordingNotifier notifier;
   std::unique_ptr<AcquisitionCycle> cycle_;
@@ -100,13 +101,13 @@ TEST_F(BluetoothLinkTest, TheRecordArrivesOverBluetooth) {
   StartSimulator();
   CreateSession();
   Tick();
-  EXPECT_TRUE(Session().Link.BluetoothConnected);
-  EXPECT_EQ(Session().Serial.SerialPortStatusText, "Port= " + PortPath().toStdString());
-  EXPECT_TRUE(Session().Telemetry.Regulator1.Connected);
-  EXPECT_TRUE(Session().Telemetry.Regulator2.Connected);
-  EXPECT_EQ(Session().Telemetry.Regulator1.Model, RegulatorModel::ZENA);
-  EXPECT_EQ(Session().Telemetry.Regulator2.Side, 2);
-  EXPECT_GT(Session().Telemetry.BatteryVoltage, 10.0f);
+  EXPECT_EQ(Session().Link(), LinkKind::Bluetooth);
+  EXPECT_EQ(Session().Serial().SerialPortStatusText(), "Port= " + PortPath().toStdString());
+  EXPECT_TRUE(Session().Telemetry().Regulator1.Connected);
+  EXPECT_TRUE(Session().Telemetry().Regulator2.Connected);
+  EXPECT_EQ(Session().Telemetry().Regulator1.Model, RegulatorModel::ZENA);
+  EXPECT_EQ(Session().Telemetry().Regulator2.Side, 2);
+  EXPECT_GT(Session().Telemetry().BatteryVoltage, 10.0f);
   EXPECT_EQ(cycle_->Interval(), kBluetoothInterval);
   EXPECT_TRUE(notifier.information.empty());
 }
@@ -126,10 +127,10 @@ TEST_P(BluetoothRefusalTest, IsToldOnceAndBluetoothIsGivenUp) {
   ASSERT_TRUE(bus.StartFakeBlueZ(GetParam().BlueZ));
   BindPort();
   CreateSession();
-  EXPECT_EQ(Session().Discover.DiscoverLinkora(), GetParam().Result);
-  EXPECT_EQ(Session().Discover.DiscoverLinkora(), DiscoveryResult::NoDevice);
+  EXPECT_EQ(Session().Discover(), GetParam().Result);
+  EXPECT_EQ(Session().Discover(), DiscoveryResult::NoDevice);
   EXPECT_EQ(notifier.information, std::vector<std::string>{GetParam().Message});
-  EXPECT_FALSE(Session().Link.BluetoothAllowed);
+  EXPECT_FALSE(Session().BluetoothAllowed());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -144,8 +145,8 @@ TEST_F(BluetoothLinkTest, APairedLinkoraWithoutAPortIsSoughtAgainSilently) {
   CreateSession();
   Tick();
   Tick();
-  EXPECT_FALSE(Session().Link.AnyLink());
-  EXPECT_TRUE(Session().Link.BluetoothAllowed);
+  EXPECT_EQ(Session().Link(), LinkKind::None);
+  EXPECT_TRUE(Session().BluetoothAllowed());
   EXPECT_TRUE(notifier.information.empty());
 }
 
@@ -153,12 +154,13 @@ TEST_F(BluetoothLinkTest, APortThatWillNotOpenGivesTheThirdMessage) {
   ASSERT_TRUE(bus.StartFakeBlueZ(PairedLinkora()));
   BindPort();  // bound in sysfs, but no device node
   CreateSession();
-  EXPECT_EQ(Session().Discover.DiscoverLinkora(), DiscoveryResult::PortOpenFailed);
+  EXPECT_EQ(Session().Discover(), DiscoveryResult::PortOpenFailed);
   ASSERT_EQ(notifier.information.size(), 1u);
   const std::string& message = notifier.information[0];
-  EXPECT_TRUE(message.starts_with("Close TAV, pair to Linkora Varu, and restart TAV again\r\r"
-                                  "Support info for detected KORVA Linkora Varu:\rName=KORVA Linkora +\r"
-                                  "Address=ABCDEF123456\r"));
+  EXPECT_TRUE(
+      message.starts_with("Close TAV, pair to Linkora Varu, and restart TAV again\r\r"
+                          "Support info for detected KORVA Linkora Varu:\rName=KORVA Linkora +\r"
+                          "Address=ABCDEF123456\r"));
   EXPECT_TRUE(message.ends_with("\r\rError #2 while opening Bluetooth port " + PortPath().toStdString() +
                                 "\rNo such file or directory"));
 }
@@ -169,23 +171,24 @@ TEST_F(BluetoothLinkTest, ASilentLinkoraClosesThePortAndIsSoughtAgain) {
   StartSimulator({"--silent"});
   CreateSession();
   Tick();
-  EXPECT_FALSE(Session().Link.BluetoothConnected);
-  EXPECT_FALSE(Session().Serial.SerialHandleValid());
-  EXPECT_FALSE(Session().Telemetry.Regulator1.Connected);
+  EXPECT_EQ(Session().Link(), LinkKind::None);
+  EXPECT_FALSE(Session().Serial().SerialHandleValid());
+  EXPECT_FALSE(Session().Telemetry().Regulator1.Connected);
   EXPECT_EQ(cycle_->Interval(), kBluetoothInterval) << "rediscovery every 500 ms";
   Tick();
-  EXPECT_EQ(Session().Serial.SerialPortStatusText, "Port= " + PortPath().toStdString()) << "opened again";
+  EXPECT_EQ(Session().Serial().SerialPortStatusText(), "Port= " + PortPath().toStdString()) << "opened again";
 }
 
 TEST_F(BluetoothLinkTest, AShortAnswerWaitsForTheNextPoll) {
   ASSERT_TRUE(bus.StartFakeBlueZ(PairedLinkora()));
   BindPort();
   StartSimulator({"--short"});
-  CreateSession();
-  ASSERT_EQ(Session().Discover.DiscoverLinkora(), DiscoveryResult::BluetoothPort);
-  EXPECT_FALSE(Session().Serial.PollSerialPort()) << "43 bytes are not an answer yet";
-  EXPECT_TRUE(Session().Serial.PollSerialPort()) << "with the next 43 there are more than enough";
-  EXPECT_EQ(Session().Serial.BluetoothRxBlock[1] & 0b101, 0b101) << "the first answer's frame: both regulators";
+  SerialLink serial{Time()};
+  ASSERT_TRUE(serial.OpenSerialPort(PortPath().toStdString())) << serial.SerialPortStatusText();
+  EXPECT_FALSE(serial.PollSerialPort()) << "43 bytes are not an answer yet";
+  const std::optional<VaruBlock> block = serial.PollSerialPort();
+  ASSERT_TRUE(block) << "with the next 43 there are more than enough";
+  EXPECT_EQ((*block)[1] & 0b101, 0b101) << "the first answer's frame: both regulators";
 }
 
 TEST_F(BluetoothLinkTest, TheCommandLineToolReportsTheBluetoothLink) {

@@ -18,40 +18,31 @@ class DiscoveryTest : public testing::Test {
   // A radio remembering the Linkora Varu, and its rfcomm port bound at "/dev/rfcomm0".
   void PairLinkora() {
     radios = testkit::ListedRadios({BluetoothRadio{{kLinkora}}});
-    ports.Add(kBluetoothDeviceBranch, RegistryKey{{}, {"rfcomm0"}});
-    ports.Add(std::string(kBluetoothDeviceBranch) + "\\rfcomm0",
-              RegistryKey{{{"Address", RegistryValue::Kind::String, "abcdef123456"},
-                           {"PortName", RegistryValue::Kind::String, "/dev/rfcomm0"}},
-                          {}});
+    testkit::BindLinkoraPort(ports);
   }
 
-  static constexpr BluetoothDeviceInfo kLinkora{.Name = kLinkoraBluetoothName,
-                                               .Address = {0x56, 0x34, 0x12, 0xEF, 0xCD, 0xAB},
-                                               .ClassOfDevice = 7936,
-                                               .Connected = false,
-                                               .Remembered = true,
-                                               .Authenticated = true};
+  static constexpr BluetoothDeviceInfo kLinkora = testkit::kPairedLinkora;
 
   testkit::ManualClock clock;
-  LinkState state;
-  HidLink hid{state};
+  HidLink hid;
   std::shared_ptr<testkit::ScriptedSerialOpener> opener = std::make_shared<testkit::ScriptedSerialOpener>();
-  SerialLink serial{state, clock, opener};
+  SerialLink serial{clock, opener};
   ScriptedHidBackend backend;
   testkit::ListedRadios radios;
   testkit::MemoryKeyTree ports;
   testkit::RecordingNotifier notifier;
-  Discovery discovery{state, backend, hid, serial, {radios, ports}, notifier};
+  Discovery discovery{backend, hid, serial, {radios, ports}, notifier};
 };
 
 TEST_F(DiscoveryTest, TellsTheModelsApartByTheIdentificationAnswer) {
-  const std::pair<std::uint8_t, DiscoveryResult> cases[] = {
-      {0xFF, DiscoveryResult::VaruUsb}, {0xFE, DiscoveryResult::LegacyUsb}, {0x00, DiscoveryResult::LegacyUsb}};
+  const std::pair<std::uint8_t, DiscoveryResult> cases[] = {{0xFF, DiscoveryResult::VaruUsb},
+                                                            {0xFE, DiscoveryResult::LegacyUsb},
+                                                            {0x00, DiscoveryResult::LegacyUsb}};
   for (const auto& [answer, expected] : cases) {
     ScriptedHidBackend bus;
     auto linkora = bus.Add("/dev/hidraw0");
     linkora->Answer({102, answer});
-    Discovery d{state, bus, hid, serial, {radios, ports}, notifier};
+    Discovery d{bus, hid, serial, {radios, ports}, notifier};
     EXPECT_EQ(d.DiscoverLinkora(), expected);
     EXPECT_TRUE(hid.HidHandleValid());
     ASSERT_EQ(linkora->written.size(), 1u);
@@ -92,12 +83,12 @@ TEST_F(DiscoveryTest, AFailedIdentificationEndsTheSearchWithTheDeviceLeftOpen) {
 TEST_F(DiscoveryTest, NothingFoundClosesBothTransports) {
   auto stale = std::make_shared<testkit::HidScript>();
   hid.Adopt(std::make_unique<testkit::ScriptedHidDevice>(stale));
-  state.BluetoothConnected = true;
+  serial.Adopt(std::make_unique<testkit::ScriptedSerialPort>(std::make_shared<testkit::LineScript>()));
   backend.FailEnumeration();
   EXPECT_EQ(Discover(), DiscoveryResult::NoDevice);
   EXPECT_TRUE(stale->closed);
   EXPECT_FALSE(hid.HidHandleValid());
-  EXPECT_FALSE(state.BluetoothConnected);
+  EXPECT_FALSE(serial.SerialHandleValid());
   EXPECT_EQ(radios.asked, 0) << "without the list of HID devices Bluetooth is not tried";
 }
 
@@ -107,21 +98,23 @@ const std::string kSupportInfo =
 
 TEST_F(DiscoveryTest, WithoutARadioBluetoothIsGivenUpOnceWithTheFirstMessage) {
   EXPECT_EQ(Discover(), DiscoveryResult::NoBluetooth);
-  EXPECT_FALSE(state.BluetoothAllowed);
+  EXPECT_FALSE(discovery.BluetoothAllowed());
   EXPECT_EQ(Discover(), DiscoveryResult::NoDevice);
   EXPECT_EQ(radios.asked, 1) << "no second search in this run";
-  EXPECT_EQ(notifier.information,
-            std::vector<std::string>{"This computer is not Bluetooth capable\rInstall Bluetooth hardware, pair to "
-                                     "Linkora Varu, and restart TAV"});
+  EXPECT_EQ(
+      notifier.information,
+      std::vector<std::string>{"This computer is not Bluetooth capable\rInstall Bluetooth hardware, pair to "
+                               "Linkora Varu, and restart TAV"});
 }
 
 TEST_F(DiscoveryTest, ARadioWithoutTheLinkoraGivesTheSecondMessage) {
   radios = testkit::ListedRadios({BluetoothRadio{{BluetoothDeviceInfo{.Name = "KORVA Linkora"}}}});
   EXPECT_EQ(Discover(), DiscoveryResult::NotPaired);
   EXPECT_EQ(Discover(), DiscoveryResult::NoDevice);
-  EXPECT_EQ(notifier.information,
-            std::vector<std::string>{"This computer has not been paired to Linkora +\rRun discovery and pairing, "
-                                     "and restart TAV"});
+  EXPECT_EQ(
+      notifier.information,
+      std::vector<std::string>{"This computer has not been paired to Linkora +\rRun discovery and pairing, "
+                               "and restart TAV"});
 }
 
 TEST_F(DiscoveryTest, APairedLinkoraWithoutAPortIsSoughtAgainSilently) {
@@ -129,7 +122,7 @@ TEST_F(DiscoveryTest, APairedLinkoraWithoutAPortIsSoughtAgainSilently) {
   EXPECT_EQ(Discover(), DiscoveryResult::NoDevice);
   EXPECT_EQ(Discover(), DiscoveryResult::NoDevice);
   EXPECT_EQ(radios.asked, 2);
-  EXPECT_TRUE(state.BluetoothAllowed);
+  EXPECT_TRUE(discovery.BluetoothAllowed());
   EXPECT_TRUE(notifier.information.empty());
   EXPECT_TRUE(opener->opened.empty());
 }
@@ -139,8 +132,8 @@ TEST_F(DiscoveryTest, APairedLinkoraIsReachedThroughItsPort) {
   EXPECT_EQ(Discover(), DiscoveryResult::BluetoothPort);
   EXPECT_EQ(opener->opened, std::vector<std::string>{"/dev/rfcomm0"});
   EXPECT_TRUE(serial.SerialHandleValid());
-  EXPECT_EQ(serial.SerialPortStatusText, "Port= /dev/rfcomm0");
-  EXPECT_EQ(discovery.BluetoothSupportInfo, kSupportInfo);
+  EXPECT_EQ(serial.SerialPortStatusText(), "Port= /dev/rfcomm0");
+  EXPECT_EQ(discovery.BluetoothSupportInfo(), kSupportInfo);
   EXPECT_TRUE(notifier.information.empty());
 }
 
@@ -149,10 +142,11 @@ TEST_F(DiscoveryTest, APortThatWillNotOpenGivesTheThirdMessageWithTheReason) {
   opener->errorCode = 13;
   opener->errorText = "Permission denied";
   EXPECT_EQ(Discover(), DiscoveryResult::PortOpenFailed);
-  EXPECT_FALSE(state.BluetoothAllowed);
-  EXPECT_EQ(notifier.information,
-            std::vector<std::string>{"Close TAV, pair to Linkora Varu, and restart TAV again\r\r" + kSupportInfo +
-                                     "\r\rError #13 while opening Bluetooth port /dev/rfcomm0\rPermission denied"});
+  EXPECT_FALSE(discovery.BluetoothAllowed());
+  EXPECT_EQ(
+      notifier.information,
+      std::vector<std::string>{"Close TAV, pair to Linkora Varu, and restart TAV again\r\r" + kSupportInfo +
+                               "\r\rError #13 while opening Bluetooth port /dev/rfcomm0\rPermission denied"});
 
   // A legacy Linkora plugged in later is still found; Bluetooth is not tried again.
   auto linkora = backend.Add("/dev/hidraw0");

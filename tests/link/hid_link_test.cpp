@@ -20,8 +20,7 @@ class HidLinkTest : public testing::Test {
     return bytes;
   }
 
-  LinkState state;
-  HidLink link{state};
+  HidLink link;
   std::shared_ptr<HidScript> script = std::make_shared<HidScript>();
 };
 
@@ -42,14 +41,15 @@ TEST_F(HidLinkTest, ExchangeFramesTheRequestAsAnUnnumberedReport) {
 }
 
 TEST_F(HidLinkTest, FailedExchangesZeroTheAnswer) {
+  const HidRequestBytes request{};
   HidResponseBytes answer = Dirty();
-  EXPECT_FALSE(link.HidExchange(link.HidRequest, answer));  // no input report
+  EXPECT_FALSE(link.HidExchange(request, answer));  // no input report
   EXPECT_EQ(answer, HidResponseBytes{});
 
   script->writesFail = true;
   script->Answer({1, 2, 3});
   answer = Dirty();
-  EXPECT_FALSE(link.HidExchange(link.HidRequest, answer));
+  EXPECT_FALSE(link.HidExchange(request, answer));
   EXPECT_EQ(answer, HidResponseBytes{});
   EXPECT_EQ(script->reads, 2) << "the read still takes the answer of a failed write";
 }
@@ -59,37 +59,36 @@ TEST_F(HidLinkTest, WithoutAHandleNothingIsWrittenAndTheAnswerIsUntouched) {
   EXPECT_TRUE(script->closed);
   EXPECT_FALSE(link.HidClose());
   HidResponseBytes answer = Dirty();
-  EXPECT_FALSE(link.HidExchange(link.HidRequest, answer));
+  EXPECT_FALSE(link.HidExchange(HidRequestBytes{}, answer));
   EXPECT_EQ(answer, Dirty());
   EXPECT_TRUE(script->written.empty());
 }
 
-TEST_F(HidLinkTest, LegacyReadCopiesTheMessageAndZeroesItOnFailure) {
+TEST_F(HidLinkTest, LegacyReadTakesTheMessageAndNothingOnFailure) {
   script->Answer({2, 14, 1, 2, 14, 40, 99});
-  ASSERT_TRUE(link.LegacyReadMessage());
-  EXPECT_EQ(link.LegacyRxMessage, (BusMessage{14, 1, 2, 14, 40}));
+  EXPECT_EQ(link.LegacyReadMessage(), (BusMessage{14, 1, 2, 14, 40}));
   EXPECT_EQ(script->written[0][1], kLegacyReadCommand);
 
-  EXPECT_FALSE(link.LegacyReadMessage());
-  EXPECT_EQ(link.LegacyRxMessage, BusMessage{});
+  EXPECT_EQ(link.LegacyReadMessage(), std::nullopt);
 }
 
 TEST_F(HidLinkTest, LegacyWriteSendsTheMessageAndKeepsTheRestOfTheRequest) {
-  link.LegacyTxMessage = {4, 14, 12, 7, 99};
+  const BusMessage message{4, 14, 12, 7, 99};
   script->Answer({});
-  EXPECT_TRUE(link.LegacyWriteMessage());
+  EXPECT_TRUE(link.LegacyWriteMessage(message));
   const HidReport& out = script->written[0];
   EXPECT_EQ(out[1], kLegacyWriteCommand);
-  EXPECT_EQ((std::array<std::uint8_t, 5>{out[2], out[3], out[4], out[5], out[6]}), link.LegacyTxMessage);
+  EXPECT_EQ((std::array<std::uint8_t, 5>{out[2], out[3], out[4], out[5], out[6]}), message);
   EXPECT_TRUE(std::all_of(out.begin() + 7, out.end(), [](auto b) { return b == 0; }));
 }
 
 TEST_F(HidLinkTest, VaruReadBlockTakesKindAndFortyDataBytes) {
   script->Answer({100, 0, 1, 2, 3});
-  ASSERT_TRUE(link.VaruReadBlock());
-  EXPECT_EQ(link.VaruRxBlock[0], 0);
-  EXPECT_EQ(link.VaruRxBlock[1], 1);
-  EXPECT_EQ(link.VaruRxBlock[3], 3);
+  const std::optional<VaruBlock> block = link.VaruReadBlock();
+  ASSERT_TRUE(block);
+  EXPECT_EQ((*block)[0], 0);
+  EXPECT_EQ((*block)[1], 1);
+  EXPECT_EQ((*block)[3], 3);
   const HidReport& out = script->written[0];
   EXPECT_EQ(out[1], kVaruReadBlockCommand);
   EXPECT_TRUE(std::all_of(out.begin() + 2, out.end(), [](auto b) { return b == 0; }));
@@ -100,7 +99,7 @@ struct StatusCase {
   bool exchange, connected, busy;
 };
 
-TEST_F(HidLinkTest, VaruStatusSetsTheLinkFlagAndBusy) {
+TEST_F(HidLinkTest, VaruStatusTellsWhetherTheLinkIsKeptAndBusy) {
   const StatusCase cases[] = {
       {std::array<std::uint8_t, 3>{102, 0xFF, 0}, true, true, false},
       {std::array<std::uint8_t, 3>{102, 1, 7}, true, true, true},
@@ -108,49 +107,54 @@ TEST_F(HidLinkTest, VaruStatusSetsTheLinkFlagAndBusy) {
       {std::nullopt, false, false, false},
   };
   for (const StatusCase& c : cases) {
-    state.VaruUsbConnected = !c.connected;
-    link.VaruBusy = !c.busy;
     if (c.answer) script->Answer({(*c.answer)[0], (*c.answer)[1], (*c.answer)[2]});
-    EXPECT_EQ(link.VaruReadStatus(), c.exchange);
-    EXPECT_EQ(state.VaruUsbConnected, c.connected);
-    EXPECT_EQ(link.VaruBusy, c.busy);
+    const std::optional<VaruStatus> status = link.VaruReadStatus();
+    EXPECT_EQ(status.has_value(), c.exchange);
+    EXPECT_EQ(status && status->LinkKept(), c.connected);
+    EXPECT_EQ(link.VaruBusy(), c.busy);
   }
 }
 
 TEST_F(HidLinkTest, VaruWriteBlockSendsAtOnceWhenNotBusy) {
-  for (std::size_t i = 0; i < link.VaruTxBlock.size(); ++i) link.VaruTxBlock[i] = static_cast<std::uint8_t>(i + 10);
+  VaruBlock block;
+  for (std::size_t i = 0; i < block.size(); ++i) block[i] = static_cast<std::uint8_t>(i + 10);
   script->Answer({});
-  EXPECT_TRUE(link.VaruWriteBlock());
+  EXPECT_TRUE(link.VaruWriteBlock(block));
   ASSERT_EQ(script->written.size(), 1u);
   const HidReport& out = script->written[0];
   EXPECT_EQ(out[0], 0);
   EXPECT_EQ(out[1], kVaruWriteBlockCommand);
-  EXPECT_TRUE(std::equal(link.VaruTxBlock.begin(), link.VaruTxBlock.end(), out.begin() + 2));
+  EXPECT_TRUE(std::equal(block.begin(), block.end(), out.begin() + 2));
+}
+
+// A status answer reporting busy, as the last status request before a block write would have left it.
+void MakeBusy(HidLink& link, testkit::HidScript& script) {
+  script.Answer({102, 0xFF, 1});
+  link.VaruReadStatus();
+  script.written.clear();
 }
 
 TEST_F(HidLinkTest, VaruWriteBlockWaitsOutBusy) {
-  link.VaruBusy = true;
+  MakeBusy(link, *script);
   script->Answer({102, 0xFF, 1});
   script->Answer({102, 0xFF, 1});
   script->Answer({102, 0xFF, 0});
   script->Answer({});
-  EXPECT_TRUE(link.VaruWriteBlock());
+  EXPECT_TRUE(link.VaruWriteBlock(VaruBlock{}));
   ASSERT_EQ(script->written.size(), 4u);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(script->written[i][1], kVaruStatusCommand);
   EXPECT_EQ(script->written[3][1], kVaruWriteBlockCommand);
 }
 
 TEST_F(HidLinkTest, VaruWriteBlockGivesUpOnAFailedStatusOrEndlessBusy) {
-  link.VaruBusy = true;
-  state.VaruUsbConnected = true;
-  EXPECT_FALSE(link.VaruWriteBlock());
-  EXPECT_FALSE(state.VaruUsbConnected || link.VaruBusy);
+  MakeBusy(link, *script);
+  EXPECT_FALSE(link.VaruWriteBlock(VaruBlock{}));
+  EXPECT_FALSE(link.VaruBusy());
 
-  link.VaruBusy = true;
+  MakeBusy(link, *script);
   for (int i = 0; i < kBusyStatusRequestLimit + 5; ++i) script->Answer({102, 0xFF, 1});
-  script->written.clear();
-  EXPECT_FALSE(link.VaruWriteBlock());
-  EXPECT_FALSE(state.VaruUsbConnected || link.VaruBusy);
+  EXPECT_FALSE(link.VaruWriteBlock(VaruBlock{}));
+  EXPECT_FALSE(link.VaruBusy());
   EXPECT_EQ(script->written.size(), static_cast<std::size_t>(kBusyStatusRequestLimit));
   EXPECT_TRUE(std::none_of(script->written.begin(), script->written.end(),
                            [](const HidReport& r) { return r[1] == kVaruWriteBlockCommand; }));

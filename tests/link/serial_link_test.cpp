@@ -25,17 +25,17 @@ class SerialLinkTest : public testing::Test {
   SerialLinkTest() { link.Adopt(std::make_unique<ScriptedSerialPort>(line)); }
 
   testkit::ManualClock clock;
-  LinkState state;
-  SerialLink link{state, clock};
+  SerialLink link{clock};
   std::shared_ptr<LineScript> line = std::make_shared<LineScript>();
 };
 
 TEST_F(SerialLinkTest, AnAnswerOfMoreThan43BytesFillsTheBlock) {
   for (const std::size_t size : {44u, 100u, 300u}) {
     line->arrivingOnWait = Counting(size, 1);
-    ASSERT_TRUE(link.PollSerialPort()) << size;
-    EXPECT_EQ(link.BluetoothRxBlock[0], 0);
-    for (std::size_t i = 1; i <= 40; ++i) EXPECT_EQ(link.BluetoothRxBlock[i], i + 2);
+    const std::optional<VaruBlock> block = link.PollSerialPort();
+    ASSERT_TRUE(block) << size;
+    EXPECT_EQ((*block)[0], 0);
+    for (std::size_t i = 1; i <= 40; ++i) EXPECT_EQ((*block)[i], i + 2);
     EXPECT_TRUE(line->queue.empty()) << "the whole queue is read, also beyond the buffer";
   }
   EXPECT_EQ(line->sent, (std::vector<std::uint8_t>{0xFF, 0xFF, 0xFF}));
@@ -44,35 +44,30 @@ TEST_F(SerialLinkTest, AnAnswerOfMoreThan43BytesFillsTheBlock) {
 }
 
 TEST_F(SerialLinkTest, FortyThreeBytesStayQueuedForTheNextPoll) {
-  link.BluetoothRxBlock.fill(7);
   line->arrivingOnWait = Counting(43, 100);
   EXPECT_FALSE(link.PollSerialPort());
   EXPECT_EQ(line->queue.size(), 43u);
-  EXPECT_EQ(link.BluetoothRxBlock[5], 7);
 
-  ASSERT_TRUE(link.PollSerialPort());
-  EXPECT_EQ(link.BluetoothRxBlock[1], 102) << "the carried bytes come first";
+  const std::optional<VaruBlock> block = link.PollSerialPort();
+  ASSERT_TRUE(block);
+  EXPECT_EQ((*block)[1], 102) << "the carried bytes come first";
 }
 
-TEST_F(SerialLinkTest, AFailedReadStillCopiesTheBuffer) {
+TEST_F(SerialLinkTest, AFailedReadGivesNoBlock) {
   line->arrivingOnWait = Counting(44, 1);
   line->readFails = true;
   EXPECT_FALSE(link.PollSerialPort());
-  EXPECT_EQ(link.BluetoothRxBlock[1], 3);
+  EXPECT_TRUE(line->queue.empty());
 }
 
-TEST_F(SerialLinkTest, ClosingDropsThePortAndTheFlag) {
-  state.BluetoothConnected = true;
+TEST_F(SerialLinkTest, ClosingDropsThePort) {
   link.CloseSerialPort();
-  EXPECT_FALSE(state.BluetoothConnected);
   EXPECT_FALSE(link.SerialHandleValid());
   EXPECT_FALSE(link.PollSerialPort());
   EXPECT_TRUE(line->sent.empty());
   EXPECT_EQ(clock.Waits(), 0);
-
-  state.BluetoothConnected = true;
   link.CloseSerialPort();
-  EXPECT_FALSE(state.BluetoothConnected);
+  EXPECT_FALSE(link.SerialHandleValid());
 }
 
 }  // namespace

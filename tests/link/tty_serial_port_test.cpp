@@ -179,20 +179,18 @@ TEST(TtySerialPortTest, AMissingPathGivesTheSystemsErrorNumberAndText) {
 
 struct OpenFixture {
   explicit OpenFixture(std::shared_ptr<SerialPortOpener> opener, milliseconds limit = kSerialOpenTimeLimit)
-      : Link(State, Clock, std::move(opener), limit) {}
+      : Link(Clock, std::move(opener), limit) {}
 
   testkit::ManualClock Clock;
-  LinkState State;
   SerialLink Link;
 };
 
 TEST(OpenSerialPortTest, AGoodOpenAdoptsThePortAndNamesIt) {
   PseudoTerminal line;
   OpenFixture open{std::make_shared<TtySerialPortOpener>()};
-  open.Link.BluetoothPortName = line.SlavePath();
-  ASSERT_TRUE(open.Link.OpenSerialPort());
+  ASSERT_TRUE(open.Link.OpenSerialPort(line.SlavePath()));
   EXPECT_TRUE(open.Link.SerialHandleValid());
-  EXPECT_EQ(open.Link.SerialPortStatusText, "Port= " + line.SlavePath());
+  EXPECT_EQ(open.Link.SerialPortStatusText(), "Port= " + line.SlavePath());
 
   open.Link.CloseSerialPort();
   EXPECT_FALSE(open.Link.SerialHandleValid());
@@ -201,10 +199,9 @@ TEST(OpenSerialPortTest, AGoodOpenAdoptsThePortAndNamesIt) {
 
 TEST(OpenSerialPortTest, AFailedOpenTellsTheErrorNumberPortAndSystemText) {
   OpenFixture open{std::make_shared<TtySerialPortOpener>()};
-  open.Link.BluetoothPortName = "/dev/no-such-rfcomm";
-  EXPECT_FALSE(open.Link.OpenSerialPort());
+  EXPECT_FALSE(open.Link.OpenSerialPort("/dev/no-such-rfcomm"));
   EXPECT_FALSE(open.Link.SerialHandleValid());
-  EXPECT_EQ(open.Link.SerialPortStatusText,
+  EXPECT_EQ(open.Link.SerialPortStatusText(),
             "Error #2 while opening Bluetooth port /dev/no-such-rfcomm\rNo such file or directory");
 }
 
@@ -229,9 +226,8 @@ TEST(OpenSerialPortTest, TheSystemTextLosesTrailingBlanksControlsAndFullStops) {
   };
   for (const auto& [systemText, shown] : cases) {
     OpenFixture open{std::make_shared<RefusingOpener>(13, systemText)};
-    open.Link.BluetoothPortName = "rfcomm0";
-    EXPECT_FALSE(open.Link.OpenSerialPort());
-    EXPECT_EQ(open.Link.SerialPortStatusText, "Error #13 while opening Bluetooth port rfcomm0\r" + shown);
+    EXPECT_FALSE(open.Link.OpenSerialPort("rfcomm0"));
+    EXPECT_EQ(open.Link.SerialPortStatusText(), "Error #13 while opening Bluetooth port rfcomm0\r" + shown);
   }
 }
 
@@ -262,14 +258,12 @@ TEST(OpenSerialPortTest, AnOpenThatHangsIsAbandonedAtTheLimitAndClosesWhatItOpen
   {
     const milliseconds limit{40};
     OpenFixture open{std::move(opener), limit};
-    open.Link.BluetoothPortName = line.SlavePath();
-    open.Link.SerialPortStatusText = "Port= from before";
     const auto start = steady_clock::now();
-    EXPECT_FALSE(open.Link.OpenSerialPort());
+    EXPECT_FALSE(open.Link.OpenSerialPort(line.SlavePath()));
     const auto took = steady_clock::now() - start;
     EXPECT_GE(took, limit);
     EXPECT_LT(took, milliseconds{1000});
-    EXPECT_EQ(open.Link.SerialPortStatusText, "");
+    EXPECT_EQ(open.Link.SerialPortStatusText(), "");
     EXPECT_FALSE(open.Link.SerialHandleValid());
   }
   // The link is gone before the open finishes: the worker must not need it.
@@ -303,38 +297,34 @@ class AnsweringLinkora final : public Clock {
 
 class PollOverPtyTest : public testing::Test {
  protected:
-  void SetUp() override {
-    link.BluetoothPortName = line.SlavePath();
-    ASSERT_TRUE(link.OpenSerialPort()) << link.SerialPortStatusText;
-  }
+  void SetUp() override { ASSERT_TRUE(link.OpenSerialPort(line.SlavePath())) << link.SerialPortStatusText(); }
 
   PseudoTerminal line;
   AnsweringLinkora linkora{line};
-  LinkState state;
-  SerialLink link{state, linkora};
+  SerialLink link{linkora};
 };
 
 TEST_F(PollOverPtyTest, ReadsEveryAnswerOfMoreThan43BytesAndKeepsBytes2To41) {
   for (const std::size_t size : {44u, 100u, 300u}) {
     linkora.Answers.push_back(Counting(size, 1));
-    ASSERT_TRUE(link.PollSerialPort()) << size;
-    EXPECT_EQ(link.BluetoothRxBlock[0], 0);
-    for (std::size_t i = 1; i <= 40; ++i) EXPECT_EQ(link.BluetoothRxBlock[i], i + 2) << size;
+    const std::optional<VaruBlock> block = link.PollSerialPort();
+    ASSERT_TRUE(block) << size;
+    EXPECT_EQ((*block)[0], 0);
+    for (std::size_t i = 1; i <= 40; ++i) EXPECT_EQ((*block)[i], i + 2) << size;
     EXPECT_EQ(line.Queued(), 0u) << "the whole queue is read, also beyond the buffer";
   }
   EXPECT_EQ(linkora.PollBytes, (Bytes{0xFF, 0xFF, 0xFF}));
 }
 
 TEST_F(PollOverPtyTest, FortyThreeBytesWaitForTheNextAnswer) {
-  link.BluetoothRxBlock.fill(7);
   linkora.Answers = {Counting(43, 100), Counting(44, 1)};
   EXPECT_FALSE(link.PollSerialPort());
   EXPECT_EQ(line.Queued(), 43u);
-  EXPECT_EQ(link.BluetoothRxBlock[5], 7);
 
-  ASSERT_TRUE(link.PollSerialPort());
-  EXPECT_EQ(link.BluetoothRxBlock[1], 102) << "the carried bytes come first";
-  EXPECT_EQ(link.BluetoothRxBlock[40], 141);
+  const std::optional<VaruBlock> block = link.PollSerialPort();
+  ASSERT_TRUE(block);
+  EXPECT_EQ((*block)[1], 102) << "the carried bytes come first";
+  EXPECT_EQ((*block)[40], 141);
   EXPECT_EQ(line.Queued(), 0u);
   EXPECT_EQ(linkora.PollBytes, (Bytes{0xFF, 0xFF}));
 }

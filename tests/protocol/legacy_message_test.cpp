@@ -9,7 +9,9 @@ using std::chrono::milliseconds;
 
 class LegacyMessageTest : public testing::Test {
  protected:
-  void Apply(const LegacyMessage& m, milliseconds at = milliseconds{5000}) { ApplyLegacyMessage(m, at, t, heard); }
+  void Apply(const LegacyMessage& m, milliseconds at = milliseconds{5000}) {
+    ApplyLegacyMessage(m, at, t, heard);
+  }
 
   TelemetryRecord t;
   LastHeard heard;

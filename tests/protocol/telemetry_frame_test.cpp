@@ -132,13 +132,17 @@ INSTANTIATE_TEST_SUITE_P(
         ByteCase{"FieldAboveLimit", 17, 102, 0, [](auto& rec) { return rec.Regulator1.MeasuredField; }, 0},
         ByteCase{"FieldAboveLimit2", 30, 200, 0, [](auto& rec) { return rec.Regulator2.MeasuredField; }, 0},
         ByteCase{"LargestDischarge", 8, 0x83, 0xFF, [](auto& rec) { return rec.BatteryCurrent; }, -1023},
-        ByteCase{"BatteryCurrentIgnoresBits2To6", 8, 0x7C, 5, [](auto& rec) { return rec.BatteryCurrent; }, 5},
+        ByteCase{"BatteryCurrentIgnoresBits2To6", 8, 0x7C, 5, [](auto& rec) { return rec.BatteryCurrent; },
+                 5},
         ByteCase{"SideNotSet", 14, 0xC2, 0x10, [](auto& rec) { return rec.Regulator1.Side; }, 3},
-        ByteCase{"CurrentBesideSide", 14, 0xC2, 0x10, [](auto& rec) { return rec.Regulator1.AlternatorCurrent; }, 528},
+        ByteCase{"CurrentBesideSide", 14, 0xC2, 0x10,
+                 [](auto& rec) { return rec.Regulator1.AlternatorCurrent; }, 528},
         ByteCase{"StarboardSide", 27, 0x80, 0, [](auto& rec) { return rec.Regulator2.Side; }, 2},
-        ByteCase{"Regulator2Current", 27, 0x03, 0xFF, [](auto& rec) { return rec.Regulator2.AlternatorCurrent; }, 1023},
+        ByteCase{"Regulator2Current", 27, 0x03, 0xFF,
+                 [](auto& rec) { return rec.Regulator2.AlternatorCurrent; }, 1023},
         ByteCase{"RpmBesideFault", 19, 0xFF, 0xFF, [](auto& rec) { return rec.Regulator1.EngineRPM; }, 32767},
-        ByteCase{"RpmFault", 32, 0x80, 0x00, [](auto& rec) { return std::int32_t{rec.Regulator2.RPMFault}; }, 1},
+        ByteCase{"RpmFault", 32, 0x80, 0x00, [](auto& rec) { return std::int32_t{rec.Regulator2.RPMFault}; },
+                 1},
         ByteCase{"SlaveField", 1, 0x01, 0xF4, [](auto& rec) { return rec.SlaveField; }, 500},
         ByteCase{"HottestTemperature", 25, 255, 0, [](auto& rec) { return rec.Regulator2.Temperature; }, 205},
         ByteCase{"FrsValue", 36, 0xFF, 0, [](auto& rec) { return rec.FRSValue; }, 127},
@@ -147,7 +151,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(TelemetryFrameTest, Regulator2FlagsUseTheSameBitsAsRegulator1) {
   Frame f{};
-  f[0] = 0xF4;  // #2 connected, both busy and aux bits
+  f[0] = 0xF4;   // #2 connected, both busy and aux bits
   f[29] = 0xFE;  // float stage with every flag set
   f[37] = 0x03;
   const TelemetryRecord t = Decode(f);
@@ -156,7 +160,8 @@ TEST(TelemetryFrameTest, Regulator2FlagsUseTheSameBitsAsRegulator1) {
   EXPECT_TRUE(t.Regulator1.SettingsBusy && t.Regulator1.AuxStatus);
   EXPECT_FALSE(t.Regulator1.Connected);
   EXPECT_EQ(r2.ChargingStage, 2);
-  EXPECT_TRUE(r2.Ignition && r2.WarningFault && r2.CriticalFault && r2.SettingsFault && r2.KTRMode && r2.SlaveMode);
+  EXPECT_TRUE(r2.Ignition && r2.WarningFault && r2.CriticalFault && r2.SettingsFault && r2.KTRMode &&
+              r2.SlaveMode);
   EXPECT_FALSE(r2.AlternatorTemperatureValid || r2.AlternatorCurrentValid);
   EXPECT_TRUE(t.Regulator1.AlternatorTemperatureValid && t.Regulator1.AlternatorCurrentValid);
 }

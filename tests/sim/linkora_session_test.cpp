@@ -20,20 +20,13 @@ struct SimulatedSession {
   explicit SimulatedSession(std::string_view scenario)
       : Linkora(Clock, *ScenarioFromName(scenario)), Offline(Linkora), Session(Clock, Offline.Platform) {}
 
-  // Raises the link flag for what discovery found, as the acquisition cycle does.
-  DiscoveryResult Connect() {
-    const DiscoveryResult result = Session.Discover.DiscoverLinkora();
-    Session.Link.LegacyUsbConnected = result == DiscoveryResult::LegacyUsb;
-    Session.Link.VaruUsbConnected = result == DiscoveryResult::VaruUsb;
-    return result;
-  }
+  DiscoveryResult Connect() { return Session.Discover(); }
 
   void PollFor(milliseconds duration) {
-    const bool legacy = Session.Link.LegacyUsbConnected;
-    const milliseconds interval{legacy ? 15 : 200};
+    const milliseconds interval{Session.Link() == LinkKind::LegacyUsb ? 15 : 200};
     for (milliseconds elapsed{0}; elapsed < duration; elapsed += interval) {
       Clock.Advance(interval);
-      legacy ? Session.Polls.PollLegacyUsb() : Session.Polls.PollVaruUsb();
+      Session.Poll();
     }
   }
 
@@ -62,8 +55,8 @@ class LinkoraSessionTest : public testing::TestWithParam<SessionCase> {
 TEST_P(LinkoraSessionTest, DecodedRecordShowsTheChargingSystemInBulk) {
   ASSERT_EQ(sim_.Connect(), GetParam().Discovered);
   sim_.PollFor(seconds{60});
-  EXPECT_TRUE(sim_.Session.Link.AnyLink());
-  const TelemetryRecord& record = sim_.Session.Telemetry;
+  EXPECT_NE(sim_.Session.Link(), LinkKind::None);
+  const TelemetryRecord& record = sim_.Session.Telemetry();
   const ChargingState& model = sim_.Linkora.Model().State();
 
   const RegulatorState& first = record.Regulator1;
@@ -96,8 +89,8 @@ TEST_P(LinkoraSessionTest, UnpluggedLinkIsLostAndFoundAgain) {
   sim_.PollFor(seconds{1});
   sim_.Linkora.Unplug();
   sim_.PollFor(seconds{1});
-  EXPECT_FALSE(sim_.Session.Link.AnyLink());
-  EXPECT_FALSE(sim_.Session.Telemetry.Regulator1.Connected);
+  EXPECT_EQ(sim_.Session.Link(), LinkKind::None);
+  EXPECT_FALSE(sim_.Session.Telemetry().Regulator1.Connected);
   EXPECT_EQ(sim_.Connect(), DiscoveryResult::NoBluetooth) << "nothing on USB, and no Bluetooth radio";
   EXPECT_EQ(sim_.Connect(), DiscoveryResult::NoDevice) << "Bluetooth given up after telling the user once";
   EXPECT_EQ(sim_.Offline.messages.information.size(), 1u);
@@ -122,7 +115,7 @@ TEST(LinkoraSessionFaultsTest, EveryFaultIsDecodedInTurn) {
   std::set<std::string> seen;
   for (milliseconds elapsed{0}; elapsed < seconds{30}; elapsed += seconds{1}) {
     sim.PollFor(seconds{1});
-    const RegulatorState& first = sim.Session.Telemetry.Regulator1;
+    const RegulatorState& first = sim.Session.Telemetry().Regulator1;
     if (first.WarningFault) seen.insert("warning");
     if (first.CriticalFault) seen.insert("critical");
     if (first.SettingsFault) seen.insert("settings");

@@ -65,4 +65,21 @@ class ScriptedSerialOpener final : public SerialPortOpener {
   std::vector<std::string> opened;
 };
 
+// The Linkora Varu as a radio remembers it once paired.
+inline constexpr BluetoothDeviceInfo kPairedLinkora{.Name = kLinkoraBluetoothName,
+                                                    .Address = {0x56, 0x34, 0x12, 0xEF, 0xCD, 0xAB},
+                                                    .ClassOfDevice = 7936,
+                                                    .Connected = false,
+                                                    .Remembered = true,
+                                                    .Authenticated = true};
+
+// The paired Linkora Varu's rfcomm port, bound at "/dev/rfcomm0".
+inline void BindLinkoraPort(MemoryKeyTree& ports) {
+  ports.Add(kBluetoothDeviceBranch, RegistryKey{{}, {"rfcomm0"}});
+  ports.Add(std::string(kBluetoothDeviceBranch) + "\\rfcomm0",
+            RegistryKey{{{"Address", RegistryValue::Kind::String, "abcdef123456"},
+                         {"PortName", RegistryValue::Kind::String, "/dev/rfcomm0"}},
+                        {}});
+}
+
 }  // namespace korva::testkit

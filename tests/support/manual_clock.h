@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 #include <cmath>
 
-#include "link/clock.h"
+#include "platform/clock.h"
 
 namespace korva::testkit {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "link/notifier.h"
+#include "platform/notifier.h"
 
 namespace korva::testkit {
 

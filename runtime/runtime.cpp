@@ -1,4 +1,4 @@
-#include "acquisition/acquisition_run.h"
+#include "runtime/runtime.h"
 
 #include "link/bluez_radios.h"
 #include "link/hidapi_backend.h"
@@ -9,7 +9,8 @@
 namespace korva {
 namespace {
 
-std::unique_ptr<HidBackend> MakeHidBackend(const Clock& clock, const std::optional<std::string>& demoScenario) {
+std::unique_ptr<HidBackend> MakeHidBackend(const Clock& clock,
+                                           const std::optional<std::string>& demoScenario) {
   if (!demoScenario) return std::make_unique<HidApiBackend>();
   return std::make_unique<sim::SimulatedLinkora>(clock, *sim::ScenarioFromName(*demoScenario));
 }
@@ -26,18 +27,11 @@ std::unique_ptr<KeyTree> MakePorts(const std::optional<std::string>& demoScenari
 
 }  // namespace
 
-AcquisitionRun::AcquisitionRun(const std::optional<std::string>& demoScenario, Notifier& notifier)
-    : Backend(MakeHidBackend(Time, demoScenario)),
+Runtime::Runtime(Clock& clock, const std::optional<std::string>& demoScenario, Notifier& notifier)
+    : Backend(MakeHidBackend(clock, demoScenario)),
       Radios(MakeRadios(demoScenario)),
       Ports(MakePorts(demoScenario)),
-      Session(Time, LinkPlatform{*Backend, *Radios, *Ports, notifier}),
+      Session(clock, LinkPlatform{*Backend, *Radios, *Ports, notifier}),
       Cycle(Session) {}
-
-const char* LinkName(const LinkState& link) {
-  if (link.LegacyUsbConnected) return "LegacyUsb";
-  if (link.VaruUsbConnected) return "VaruUsb";
-  if (link.BluetoothConnected) return "Bluetooth";
-  return "none";
-}
 
 }  // namespace korva

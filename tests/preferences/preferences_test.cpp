@@ -1,4 +1,4 @@
-#include "app/preferences.h"
+#include "preferences/preferences.h"
 
 #include <gtest/gtest.h>
 
@@ -43,8 +43,11 @@ TEST_F(PreferencesTest, SaveAndLoadRoundTrip) {
 }
 
 TEST_F(PreferencesTest, StoredIntegersAreTakenByTheirLowByte) {
-  Write({{"ShowTemperatureC", 0}, {"AlternatorTempSetPoint1", 256 + 70}, {"AlternatorTempSetPoint2", 80},
-         {"BatteryTempSetPoint1", -1}, {"BatteryTempSetPoint2", 50}});
+  Write({{"ShowTemperatureC", 0},
+         {"AlternatorTempSetPoint1", 256 + 70},
+         {"AlternatorTempSetPoint2", 80},
+         {"BatteryTempSetPoint1", -1},
+         {"BatteryTempSetPoint2", 50}});
   QSettings store = Store();
   const auto loaded = LoadPreferences(store, TemperatureUnit::Celsius);
   ASSERT_TRUE(loaded);
@@ -53,17 +56,21 @@ TEST_F(PreferencesTest, StoredIntegersAreTakenByTheirLowByte) {
 }
 
 TEST_F(PreferencesTest, OneMissingOrMistypedValueBringsBackAllDefaultsWithTheCurrentUnit) {
-  const std::pair<const char*, QVariant> broken[] = {{"BatteryTempSetPoint2", QVariant()},
-                                                     {"AlternatorTempSetPoint1", "warm"},
-                                                     {"ShowTemperatureC", "yes"}};
+  const std::pair<const char*, QVariant> broken[] = {
+      {"BatteryTempSetPoint2", QVariant()}, {"AlternatorTempSetPoint1", "warm"}, {"ShowTemperatureC", "yes"}};
   for (const auto& [name, value] : broken) {
     SCOPED_TRACE(name);
-    Write({{"ShowTemperatureC", 1}, {"AlternatorTempSetPoint1", 70}, {"AlternatorTempSetPoint2", 80},
-           {"BatteryTempSetPoint1", 30}, {"BatteryTempSetPoint2", 45}});
+    Write({{"ShowTemperatureC", 1},
+           {"AlternatorTempSetPoint1", 70},
+           {"AlternatorTempSetPoint2", 80},
+           {"BatteryTempSetPoint1", 30},
+           {"BatteryTempSetPoint2", 45}});
     {
       QSettings store = Store();
-      if (value.isValid()) store.setValue(name, value);
-      else store.remove(name);
+      if (value.isValid())
+        store.setValue(name, value);
+      else
+        store.remove(name);
     }
     QSettings store = Store();
     EXPECT_EQ(LoadPreferences(store, TemperatureUnit::Fahrenheit),

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "link/notifier.h"
+#include "platform/notifier.h"
 
 namespace korva {
 

@@ -2,7 +2,7 @@
 
 #include <QElapsedTimer>
 
-#include "link/clock.h"
+#include "platform/clock.h"
 
 namespace korva {
 

@@ -1,4 +1,4 @@
-#include "link/system_clock.h"
+#include "platform/system_clock.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -11,7 +11,9 @@ namespace {
 std::chrono::microseconds ProcessCpuTime() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
-  auto micros = [](const timeval& t) { return std::chrono::seconds{t.tv_sec} + std::chrono::microseconds{t.tv_usec}; };
+  auto micros = [](const timeval& t) {
+    return std::chrono::seconds{t.tv_sec} + std::chrono::microseconds{t.tv_usec};
+  };
   return micros(usage.ru_utime) + micros(usage.ru_stime);
 }
 

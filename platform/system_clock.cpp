@@ -1,4 +1,4 @@
-#include "link/system_clock.h"
+#include "platform/system_clock.h"
 
 #include <QEventLoop>
 #include <QTimer>
