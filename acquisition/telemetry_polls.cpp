@@ -17,18 +17,20 @@ TelemetryFrame FrameOf(const VaruBlock& block) {
 bool TelemetryPolls::PollVaruUsb() {
   telemetry_.Regulator1.Connected = false;
   telemetry_.Regulator2.Connected = false;
+  // A failed exchange, or a status answer that gives up the link, ends the poll: nothing else from this
+  // device counts as measured until discovery finds it again.
   const std::optional<VaruStatus> status = hidLink_.VaruReadStatus();
-  if (!status) return false;
-  // A failed block exchange on a live handle leaves an all-zero block, which decodes like any frame.
-  const VaruBlock block = hidLink_.VaruReadBlock().value_or(VaruBlock{});
-  if (block[0] == kTelemetryReplyKind) DecodeTelemetryFrame(FrameOf(block), telemetry_);
-  return status->LinkKept();
+  if (!status || !status->LinkKept()) return LoseLink();
+  const std::optional<VaruBlock> block = hidLink_.VaruReadBlock();
+  if (!block) return LoseLink();
+  if ((*block)[0] == kTelemetryReplyKind) DecodeTelemetryFrame(FrameOf(*block), telemetry_);
+  return true;
 }
 
 bool TelemetryPolls::PollLegacyUsb() {
   telemetry_.Regulator1.Connected = false;
   const std::optional<BusMessage> message = hidLink_.LegacyReadMessage();
-  if (!message) return false;
+  if (!message) return LoseLink();
   ClearForLegacyMessage(telemetry_);
   const Timestamp now = clock_.Now();
   ApplyLegacyMessage(*message, now, telemetry_, lastHeard_);
@@ -39,13 +41,19 @@ bool TelemetryPolls::PollLegacyUsb() {
 bool TelemetryPolls::PollBluetooth() {
   const std::optional<VaruBlock> block = serialLink_.PollSerialPort();
   if (!block) {
-    telemetry_.Regulator1.Connected = false;
-    telemetry_.Regulator2.Connected = false;
     serialLink_.CloseSerialPort();
-    return false;
+    return LoseLink();
   }
   DecodeTelemetryFrame(FrameOf(*block), telemetry_);
   return true;
+}
+
+// Values heard before the loss stay in the record for what they are, but none of them is current any
+// more, also not after the link comes back.
+bool TelemetryPolls::LoseLink() {
+  ClearValidity(telemetry_);
+  lastHeard_ = {};
+  return false;
 }
 
 }  // namespace korva

@@ -9,7 +9,7 @@
 namespace korva {
 
 // The three telemetry polls, one per kind of link. Each fills the record and tells whether its link
-// survived the poll.
+// survived the poll; a poll that loses its link leaves nothing in the record marked as measured.
 class TelemetryPolls {
  public:
   TelemetryPolls(HidLink& hidLink, SerialLink& serialLink, Clock& clock, TelemetryRecord& telemetry)
@@ -20,6 +20,8 @@ class TelemetryPolls {
   bool PollBluetooth();
 
  private:
+  bool LoseLink();
+
   HidLink& hidLink_;
   SerialLink& serialLink_;
   Clock& clock_;

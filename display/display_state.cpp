@@ -50,7 +50,7 @@ void Show(GaugeReading& gauge, bool live) {
 }
 
 // Current in amps to pipe speed.
-int PipeRate(int current) { return RoundHalfToEven(current / 10.0); }
+int PipeRate(std::int64_t current) { return RoundHalfToEven(static_cast<double>(current) / 10.0); }
 
 // The battery's gauges belong to whichever regulator is connected; with two, both show them alike.
 void ShowSideGauges(const RegulatorState& regulator, Side side, const TelemetryRecord& telemetry,
@@ -75,8 +75,7 @@ void ShowSideGauges(const RegulatorState& regulator, Side side, const TelemetryR
   const int alternatorRate = PipeRate(regulator.AlternatorCurrent);
   At(state.Pipes, PipeOf(side)) = {regulator.AlternatorCurrentValid,
                                    side == Side::Port ? alternatorRate : -alternatorRate};
-  At(state.Pipes, PipeId::BatteryToLoad) = {telemetry.BatteryCurrentValid,
-                                            PipeRate(telemetry.BatteryCurrent)};
+  At(state.Pipes, PipeId::BatteryToLoad) = {telemetry.BatteryCurrentValid, PipeRate(LoadCurrent(telemetry))};
 }
 
 const char* ChargingStageName(int stage) {
@@ -197,16 +196,14 @@ void FeedBatteryGauges(const TelemetryRecord& telemetry, TemperatureUnit unit,
   // The load reading is trusted only while an alternator current is known as well.
   load.Live = telemetry.BatteryCurrentValid &&
               (telemetry.Regulator1.AlternatorCurrentValid || telemetry.Regulator2.AlternatorCurrentValid);
-  load.Value = telemetry.BatteryCurrent;
+  load.Value = static_cast<double>(LoadCurrent(telemetry));
   GaugeReading& voltage = At(gauges, GaugeId::BatteryVoltage);
   if (VoltageMismatch(telemetry.Regulator1, telemetry.BatteryVoltage) ||
       VoltageMismatch(telemetry.Regulator2, telemetry.BatteryVoltage)) {
     voltage.Scale.WarningLimit = double(telemetry.BatteryVoltage) - 0.1;
   }
   voltage.Value = telemetry.BatteryVoltage;
-  At(gauges, GaugeId::BatteryCurrent).Value = telemetry.Regulator1.AlternatorCurrent +
-                                              telemetry.Regulator2.AlternatorCurrent +
-                                              telemetry.BatteryCurrent;
+  At(gauges, GaugeId::BatteryCurrent).Value = telemetry.BatteryCurrent;
   At(gauges, GaugeId::BatteryTemp).Value = ShownTemperature(telemetry.BatteryTemperature, unit);
 }
 

@@ -63,6 +63,8 @@ bool SerialLink::OpenSerialPort(const std::string& portName) {
 
 std::optional<VaruBlock> SerialLink::PollSerialPort() {
   if (!SerialHandleValid()) return std::nullopt;
+  // A late tail of an earlier answer must not pass for the start of this one.
+  port_->DiscardInput();
   port_->Write(kSerialPollByte, kSerialWriteTimeLimit);
   clock_.WaitSeconds(kSerialAnswerWaitSeconds);
   // The port may have been closed while events ran during the wait.

@@ -15,7 +15,7 @@
 namespace korva {
 
 // The Linkora Varu answers a poll byte with two leading bytes, the 40-byte frame and more; an answer
-// of 43 bytes or fewer is not complete yet and stays queued for the next poll.
+// of 43 bytes or fewer is incomplete and does not count.
 inline constexpr std::size_t kSerialAnswerThreshold = 43;
 inline constexpr double kSerialAnswerWaitSeconds = 1.0;
 // A poll byte that the port does not take within this time is given up, so the poll cannot hang.

@@ -13,6 +13,8 @@ class SerialPort {
   virtual ~SerialPort() = default;
   // The number of received bytes waiting in the input queue.
   virtual std::size_t BytesWaiting() = 0;
+  // Drops whatever has been received and not read yet.
+  virtual void DiscardInput() = 0;
   // Reads exactly `into.size()` bytes, all of them already queued.
   virtual bool Read(std::span<std::uint8_t> into) = 0;
   // False when the byte could not be handed to the port within the time limit.

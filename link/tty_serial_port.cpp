@@ -16,10 +16,11 @@ namespace {
 void SetLine(int descriptor) {
   termios settings{};
   tcgetattr(descriptor, &settings);
-  // A TTY cooks its input by default, which would mangle the binary answer. Raw mode also clears IXON,
-  // whose start and stop characters would be taken out of the answer; the other flow control settings
+  // A TTY cooks its input by default, which would mangle the binary answer. The line carries binary
+  // frames, so software flow control is off both ways: 0x11 and 0x13 are data. Hardware flow control
   // and the special characters stay as found.
   cfmakeraw(&settings);
+  settings.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY);
   cfsetspeed(&settings, B115200);
   settings.c_cflag &= ~static_cast<tcflag_t>(CSTOPB);
   tcsetattr(descriptor, TCSANOW, &settings);
@@ -33,6 +34,8 @@ std::size_t TtySerialPort::BytesWaiting() {
   int waiting = 0;
   return ioctl(descriptor_, FIONREAD, &waiting) == 0 ? static_cast<std::size_t>(waiting) : 0;
 }
+
+void TtySerialPort::DiscardInput() { tcflush(descriptor_, TCIFLUSH); }
 
 bool TtySerialPort::Read(std::span<std::uint8_t> into) {
   const ssize_t count = read(descriptor_, into.data(), into.size());

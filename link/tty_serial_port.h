@@ -16,6 +16,7 @@ class TtySerialPort final : public SerialPort {
   TtySerialPort& operator=(const TtySerialPort&) = delete;
 
   std::size_t BytesWaiting() override;
+  void DiscardInput() override;
   bool Read(std::span<std::uint8_t> into) override;
   bool Write(std::uint8_t byte, std::chrono::milliseconds timeLimit) override;
 

@@ -79,12 +79,6 @@ QStringList RegulatorColumns(const RegulatorState& regulator, const QLocale& loc
           WholeIfValid(regulator.AlternatorTemperatureValid, regulator.AlternatorTemperature)};
 }
 
-// Wide arithmetic, so that no record can overflow the sum.
-std::int64_t LoadCurrent(const TelemetryRecord& record) {
-  return std::int64_t{record.Regulator1.AlternatorCurrent} + record.Regulator2.AlternatorCurrent -
-         record.BatteryCurrent;
-}
-
 }  // namespace
 
 QString DataLogHeader() {

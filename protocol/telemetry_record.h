@@ -56,4 +56,12 @@ struct TelemetryRecord {
 
 const char* RegulatorModelName(RegulatorModel model);
 
+// What the alternators produce less what goes into the battery: the current the load draws. Wide
+// arithmetic, so that no record can overflow the sum.
+std::int64_t LoadCurrent(const TelemetryRecord& record);
+
+// Marks nothing in the record as measured: both regulators absent and every sensor value invalid. The
+// values themselves stay as they were.
+void ClearValidity(TelemetryRecord& record);
+
 }  // namespace korva

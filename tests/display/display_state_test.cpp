@@ -450,11 +450,24 @@ std::vector<TickCase> TickCases() {
        {kZena, "Igniton: ON", "Charging Stage: BULK-ABSORB", "Starboard side", "Regulator is the master"},
        {{PortAlternatorCurrent, true, true, 125},
         {StarAlternatorCurrent, true, true, 135},
-        {BatteryCurrent, true, true, 135},
-        {LoadCurrent, true, true, -125}},
+        {BatteryCurrent, true, true, -125},
+        {LoadCurrent, true, true, 385}},
        {{PipeId::PortAlternatorToBattery, {true, 12}},
         {PipeId::StarAlternatorToBattery, {true, -14}},
-        {PipeId::BatteryToLoad, {true, -12}}}},
+        {PipeId::BatteryToLoad, {true, 38}}}},
+      {"BatteryDischargesIntoTheLoad",
+       [](TelemetryRecord& t) {
+         t.Regulator1 = IgnitionOn(ZENA, 1);
+         t.Regulator1.AlternatorCurrentValid = true;
+         t.BatteryCurrent = -18;
+         t.BatteryCurrentValid = true;
+       },
+       {kZena, "Igniton: ON    Charging Stage: BULK-ABSORB", "Side not set", "Regulator is the master"},
+       {},
+       {{PortAlternatorCurrent, true, true, 0},
+        {BatteryCurrent, true, true, -18},
+        {LoadCurrent, true, true, 18}},
+       {{PipeId::PortAlternatorToBattery, {true, 0}}, {PipeId::BatteryToLoad, {true, 2}}}},
       {"LoadNeedsAnAlternatorCurrent",
        [](TelemetryRecord& t) {
          t.Regulator1 = IgnitionOn(VSX, 1);
@@ -465,11 +478,11 @@ std::vector<TickCase> TickCases() {
        {kVsx, "Igniton: ON    Charging Stage: BULK-ABSORB"},
        {},
        {{PortAlternatorCurrent, true, false, 57},
-        {BatteryCurrent, true, true, 103},
-        {LoadCurrent, true, false, 46}},
+        {BatteryCurrent, true, true, 46},
+        {LoadCurrent, true, false, 11}},
        {{PipeId::PortAlternatorToBattery, {false, 6}},
         {PipeId::StarAlternatorToBattery, {false, 0}},
-        {PipeId::BatteryToLoad, {true, 5}}}},
+        {PipeId::BatteryToLoad, {true, 1}}}},
   };
 }
 

@@ -179,16 +179,14 @@ TEST_F(BluetoothLinkTest, ASilentLinkoraClosesThePortAndIsSoughtAgain) {
   EXPECT_EQ(Session().Serial().SerialPortStatusText(), "Port= " + PortPath().toStdString()) << "opened again";
 }
 
-TEST_F(BluetoothLinkTest, AShortAnswerWaitsForTheNextPoll) {
+TEST_F(BluetoothLinkTest, AShortAnswerNeverCounts) {
   ASSERT_TRUE(bus.StartFakeBlueZ(PairedLinkora()));
   BindPort();
   StartSimulator({"--short"});
   SerialLink serial{Time()};
   ASSERT_TRUE(serial.OpenSerialPort(PortPath().toStdString())) << serial.SerialPortStatusText();
-  EXPECT_FALSE(serial.PollSerialPort()) << "43 bytes are not an answer yet";
-  const std::optional<VaruBlock> block = serial.PollSerialPort();
-  ASSERT_TRUE(block) << "with the next 43 there are more than enough";
-  EXPECT_EQ((*block)[1] & 0b101, 0b101) << "the first answer's frame: both regulators";
+  EXPECT_FALSE(serial.PollSerialPort()) << "43 bytes are not an answer";
+  EXPECT_FALSE(serial.PollSerialPort()) << "nor are two halves of answers";
 }
 
 TEST_F(BluetoothLinkTest, TheCommandLineToolReportsTheBluetoothLink) {

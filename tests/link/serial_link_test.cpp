@@ -43,14 +43,17 @@ TEST_F(SerialLinkTest, AnAnswerOfMoreThan43BytesFillsTheBlock) {
   EXPECT_DOUBLE_EQ(clock.WaitedSeconds(), 3.0);
 }
 
-TEST_F(SerialLinkTest, FortyThreeBytesStayQueuedForTheNextPoll) {
+TEST_F(SerialLinkTest, StaleBytesNeverPrefixAnAnswer) {
+  // A late tail of an earlier answer, then answers of 43 bytes: two halves must not make a frame.
+  line->queue.assign(20, 0xEE);
   line->arrivingOnWait = Counting(43, 100);
   EXPECT_FALSE(link.PollSerialPort());
-  EXPECT_EQ(line->queue.size(), 43u);
+  EXPECT_FALSE(link.PollSerialPort()) << "43 bytes are not an answer, however often they come";
 
+  line->arrivingOnWait = Counting(44, 1);
   const std::optional<VaruBlock> block = link.PollSerialPort();
   ASSERT_TRUE(block);
-  EXPECT_EQ((*block)[1], 102) << "the carried bytes come first";
+  EXPECT_EQ((*block)[1], 3) << "the answer to this poll byte, from its start";
 }
 
 TEST_F(SerialLinkTest, AFailedReadGivesNoBlock) {

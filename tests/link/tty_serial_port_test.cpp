@@ -111,7 +111,7 @@ TEST(TtySerialPortTest, SetsTheLineTo115200EightDataBitsNoParityOneStopBitRaw) {
   PseudoTerminal line;
   termios found = line.Settings();
   found.c_cflag |= PARENB | CSTOPB;
-  found.c_iflag |= IXOFF;
+  found.c_iflag |= IXOFF | IXANY;
   found.c_cc[VSTART] = 0x01;
   line.SetSettings(found);
 
@@ -122,9 +122,9 @@ TEST(TtySerialPortTest, SetsTheLineTo115200EightDataBitsNoParityOneStopBitRaw) {
   EXPECT_EQ(set.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
   EXPECT_EQ(set.c_cflag & (PARENB | CSTOPB), 0u);
   EXPECT_EQ(set.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), 0u);
-  EXPECT_EQ(set.c_iflag & (ICRNL | INLCR | IGNCR | ISTRIP | IXON), 0u);
+  EXPECT_EQ(set.c_iflag & (ICRNL | INLCR | IGNCR | ISTRIP), 0u);
+  EXPECT_EQ(set.c_iflag & (IXON | IXOFF | IXANY), 0u) << "no software flow control on a binary line";
   EXPECT_EQ(set.c_oflag & OPOST, 0u);
-  EXPECT_NE(set.c_iflag & IXOFF, 0u) << "input flow control stays as found";
   EXPECT_EQ(set.c_cc[VSTART], 0x01) << "special characters stay as found";
 }
 
@@ -316,15 +316,15 @@ TEST_F(PollOverPtyTest, ReadsEveryAnswerOfMoreThan43BytesAndKeepsBytes2To41) {
   EXPECT_EQ(linkora.PollBytes, (Bytes{0xFF, 0xFF, 0xFF}));
 }
 
-TEST_F(PollOverPtyTest, FortyThreeBytesWaitForTheNextAnswer) {
+TEST_F(PollOverPtyTest, AShortAnswerIsDiscardedBeforeTheNextPoll) {
   linkora.Answers = {Counting(43, 100), Counting(44, 1)};
   EXPECT_FALSE(link.PollSerialPort());
   EXPECT_EQ(line.Queued(), 43u);
 
   const std::optional<VaruBlock> block = link.PollSerialPort();
   ASSERT_TRUE(block);
-  EXPECT_EQ((*block)[1], 102) << "the carried bytes come first";
-  EXPECT_EQ((*block)[40], 141);
+  EXPECT_EQ((*block)[1], 3) << "only the second answer counts";
+  EXPECT_EQ((*block)[40], 42);
   EXPECT_EQ(line.Queued(), 0u);
   EXPECT_EQ(linkora.PollBytes, (Bytes{0xFF, 0xFF}));
 }

@@ -20,6 +20,7 @@ class ScriptedSerialPort final : public SerialPort {
  public:
   explicit ScriptedSerialPort(std::shared_ptr<LineScript> line) : line_(std::move(line)) {}
   std::size_t BytesWaiting() override { return line_->queue.size(); }
+  void DiscardInput() override { line_->queue.clear(); }
   bool Read(std::span<std::uint8_t> into) override {
     for (auto& byte : into) {
       byte = line_->queue.front();
