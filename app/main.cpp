@@ -52,7 +52,6 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setOrganizationName(QStringLiteral("Brindale"));
   QApplication::setApplicationName(QStringLiteral("TAV"));
-  QApplication::setApplicationDisplayName(QStringLiteral("KORVA-TAV"));
   QApplication::setStyle(new HintTimingStyle);
 
   korva::MessageBoxNotifier notifier;

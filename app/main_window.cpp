@@ -275,8 +275,9 @@ void TMainTAVForm::ShowDataLoggingCommand() {
                                           : QStringLiteral("Start Data Logging"));
 }
 
+// The about box touches neither the link nor the record: acquisition and display go on behind it, so a
+// running data log keeps logging fresh readings.
 void TMainTAVForm::AboutMenuClick() {
-  TimerPause pause(cycle_, ShowSystemStateTimer);
   TAboutForm about(this);
   about.exec();
 }

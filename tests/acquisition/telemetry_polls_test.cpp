@@ -91,7 +91,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(VaruPollCase{"StatusNotAnswered", {std::nullopt}, false, 1, false},
                     VaruPollCase{"StatusGivesUpTheLink", {{{102, 0, 0}}, std::nullopt}, false, 1, false},
                     VaruPollCase{"BlockNotAnswered", {{{102, 0xFF, 0}}, std::nullopt}, false, 2, false},
-                    VaruPollCase{"SettingsPageInsteadOfTelemetry", {{{102, 0xFF, 0}}, {{100, 3, 1}}}, true, 2, false},
+                    VaruPollCase{
+                        "SettingsPageInsteadOfTelemetry", {{{102, 0xFF, 0}}, {{100, 3, 1}}}, true, 2, false},
                     VaruPollCase{"Telemetry", {{{102, 0xFF, 0}}, {{100, 0, 0b001}}}, true, 2, true}),
     [](const auto& testCase) { return std::string(testCase.param.Name); });
 

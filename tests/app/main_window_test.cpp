@@ -106,8 +106,8 @@ TEST_F(MainWindowTest, RunsOnTheInjectedClock) {
   EXPECT_EQ(window.windowTitle(), "KORVA-TAV [Linkora Varu connected]");
 }
 
-TEST_F(MainWindowTest, AboutBoxPausesAcquisitionAndDisplayButNotLogging) {
-  bool acquiring = true, displaying = true;
+TEST_F(MainWindowTest, AboutBoxKeepsAcquisitionAndDisplayRunning) {
+  bool acquiring = false, displaying = false;
   WhenModalOpens([&](QWidget* modal) {
     EXPECT_NE(qobject_cast<TAboutForm*>(modal), nullptr);
     acquiring = run.Cycle.IsStarted();
@@ -115,8 +115,8 @@ TEST_F(MainWindowTest, AboutBoxPausesAcquisitionAndDisplayButNotLogging) {
     modal->close();
   });
   window.AboutMenuClick();
-  EXPECT_FALSE(acquiring);
-  EXPECT_FALSE(displaying);
+  EXPECT_TRUE(acquiring);
+  EXPECT_TRUE(displaying);
   EXPECT_TRUE(run.Cycle.IsStarted());
   EXPECT_TRUE(Timer("ShowSystemStateTimer")->isActive());
 }
