@@ -32,26 +32,43 @@ DiscoveryResult Discovery::DiscoverLinkora() {
     case UsbOutcome::NoMatch:
       break;
   }
-  if (!bluetoothAllowed_) return DiscoveryResult::NoDevice;
+  if (!bluetoothAllowed_ || !BluetoothDue()) return DiscoveryResult::NoDevice;
   return SearchBluetooth();
 }
 
+bool Discovery::BluetoothDue() const {
+  return !nextBluetoothSearch_ || clock_.Now() >= *nextBluetoothSearch_;
+}
+
 DiscoveryResult Discovery::SearchBluetooth() {
+  nextBluetoothSearch_.reset();
   std::string address;
   switch (FindBluetoothLinkora(bluetooth_.Radios, address, bluetoothSupportInfo_)) {
     case BluetoothSearchResult::NoRadio:
       return GiveUpBluetooth(DiscoveryResult::NoBluetooth, kNoBluetoothMessage);
     case BluetoothSearchResult::NotFound:
       return GiveUpBluetooth(DiscoveryResult::NotPaired, kNotPairedMessage);
+    case BluetoothSearchResult::NoAnswer:
+      // BlueZ is slow or starting: that is no reason to give Bluetooth up, nor to tell the user.
+      return SearchBluetoothLater(kBluetoothSearchInterval);
     case BluetoothSearchResult::Found:
       break;
   }
-  // A paired device without a bound port is looked for again at the next discovery, silently.
+  // A paired device without a bound port is looked for again later, silently.
   std::string portName;
-  if (!FindBluetoothPortName(bluetooth_.Ports, address, portName)) return DiscoveryResult::NoDevice;
+  if (!FindBluetoothPortName(bluetooth_.Ports, address, portName)) {
+    return SearchBluetoothLater(kBluetoothSearchInterval);
+  }
   if (serialLink_.OpenSerialPort(portName)) return DiscoveryResult::BluetoothPort;
   return GiveUpBluetooth(DiscoveryResult::PortOpenFailed, kPortOpenFailedMessage + bluetoothSupportInfo_ +
                                                               "\r\r" + serialLink_.SerialPortStatusText());
+}
+
+// Spaced from the end of this search: a BlueZ that does not answer has just held the thread for its
+// whole time limit.
+DiscoveryResult Discovery::SearchBluetoothLater(std::chrono::milliseconds interval) {
+  nextBluetoothSearch_ = clock_.Now() + interval;
+  return DiscoveryResult::NoDevice;
 }
 
 // Each of these failures is reported once: from now on only USB is searched until the program restarts.

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "link/bluetooth_lookup.h"
@@ -9,6 +11,7 @@
 #include "link/linkora_device.h"
 #include "link/port_lookup.h"
 #include "link/serial_link.h"
+#include "platform/clock.h"
 #include "platform/notifier.h"
 #include "protocol/telemetry_sample.h"
 
@@ -35,6 +38,10 @@ inline constexpr const char* kNotPairedMessage =
 inline constexpr const char* kPortOpenFailedMessage =
     "Close TAV, pair to Linkora Varu, and restart TAV again\r\r";
 
+// While Bluetooth has nothing to open yet (BlueZ has not answered, or the paired Linkora Varu has no
+// bound port), BlueZ and the bound ports are asked at most this often: USB is searched on every tick.
+inline constexpr std::chrono::seconds kBluetoothSearchInterval{5};
+
 // Where discovery looks besides USB: the Bluetooth radios and the serial ports bound to their devices.
 struct BluetoothWorld {
   BluetoothRadios& Radios;
@@ -45,9 +52,10 @@ struct BluetoothWorld {
 // the transports. Tells the user once per run why Bluetooth cannot be used.
 class Discovery {
  public:
-  Discovery(HidBackend& hidBackend, HidLink& hidLink, SerialLink& serialLink, BluetoothWorld bluetooth,
-            Notifier& notifier)
-      : hidBackend_(hidBackend),
+  Discovery(const Clock& clock, HidBackend& hidBackend, HidLink& hidLink, SerialLink& serialLink,
+            BluetoothWorld bluetooth, Notifier& notifier)
+      : clock_(clock),
+        hidBackend_(hidBackend),
         hidLink_(hidLink),
         serialLink_(serialLink),
         bluetooth_(bluetooth),
@@ -64,15 +72,20 @@ class Discovery {
   enum class UsbOutcome { NoMatch, Failed, Legacy, Varu };
   UsbOutcome SearchUsb();
   UsbOutcome Identify();
+  bool BluetoothDue() const;
   DiscoveryResult SearchBluetooth();
+  DiscoveryResult SearchBluetoothLater(std::chrono::milliseconds interval);
   DiscoveryResult GiveUpBluetooth(DiscoveryResult result, const std::string& message);
 
+  const Clock& clock_;
   HidBackend& hidBackend_;
   HidLink& hidLink_;
   SerialLink& serialLink_;
   BluetoothWorld bluetooth_;
   Notifier& notifier_;
   bool bluetoothAllowed_ = true;
+  // When Bluetooth may be searched again; nothing while it may be searched at every discovery.
+  std::optional<std::chrono::milliseconds> nextBluetoothSearch_;
   std::string bluetoothSupportInfo_;
 };
 

@@ -9,6 +9,8 @@
 namespace korva {
 namespace {
 
+using std::chrono::milliseconds;
+using std::chrono::seconds;
 using testkit::ScriptedHidBackend;
 
 class DiscoveryTest : public testing::Test {
@@ -31,7 +33,7 @@ class DiscoveryTest : public testing::Test {
   testkit::ListedRadios radios;
   testkit::MemoryKeyTree ports;
   testkit::RecordingNotifier notifier;
-  Discovery discovery{backend, hid, serial, {radios, ports}, notifier};
+  Discovery discovery{clock, backend, hid, serial, {radios, ports}, notifier};
 };
 
 TEST_F(DiscoveryTest, TellsTheModelsApartByTheIdentificationAnswer) {
@@ -42,7 +44,7 @@ TEST_F(DiscoveryTest, TellsTheModelsApartByTheIdentificationAnswer) {
     ScriptedHidBackend bus;
     auto linkora = bus.Add("/dev/hidraw0");
     linkora->Answer({102, answer});
-    Discovery d{bus, hid, serial, {radios, ports}, notifier};
+    Discovery d{clock, bus, hid, serial, {radios, ports}, notifier};
     EXPECT_EQ(d.DiscoverLinkora(), expected);
     EXPECT_TRUE(hid.HidHandleValid());
     ASSERT_EQ(linkora->written.size(), 1u);
@@ -99,6 +101,7 @@ const std::string kSupportInfo =
 TEST_F(DiscoveryTest, WithoutARadioBluetoothIsGivenUpOnceWithTheFirstMessage) {
   EXPECT_EQ(Discover(), DiscoveryResult::NoBluetooth);
   EXPECT_FALSE(discovery.BluetoothAllowed());
+  clock.Advance(std::chrono::hours{1});
   EXPECT_EQ(Discover(), DiscoveryResult::NoDevice);
   EXPECT_EQ(radios.asked, 1) << "no second search in this run";
   EXPECT_EQ(
@@ -110,7 +113,9 @@ TEST_F(DiscoveryTest, WithoutARadioBluetoothIsGivenUpOnceWithTheFirstMessage) {
 TEST_F(DiscoveryTest, ARadioWithoutTheLinkoraGivesTheSecondMessage) {
   radios = testkit::ListedRadios({BluetoothRadio{{BluetoothDeviceInfo{.Name = "KORVA Linkora"}}}});
   EXPECT_EQ(Discover(), DiscoveryResult::NotPaired);
+  clock.Advance(std::chrono::hours{1});
   EXPECT_EQ(Discover(), DiscoveryResult::NoDevice);
+  EXPECT_EQ(radios.asked, 1) << "no second search in this run";
   EXPECT_EQ(
       notifier.information,
       std::vector<std::string>{"This computer has not been paired to Linkora +\rRun discovery and pairing, "
@@ -120,6 +125,7 @@ TEST_F(DiscoveryTest, ARadioWithoutTheLinkoraGivesTheSecondMessage) {
 TEST_F(DiscoveryTest, APairedLinkoraWithoutAPortIsSoughtAgainSilently) {
   radios = testkit::ListedRadios({BluetoothRadio{{kLinkora}}});
   EXPECT_EQ(Discover(), DiscoveryResult::NoDevice);
+  clock.Advance(kBluetoothSearchInterval);
   EXPECT_EQ(Discover(), DiscoveryResult::NoDevice);
   EXPECT_EQ(radios.asked, 2);
   EXPECT_TRUE(discovery.BluetoothAllowed());
@@ -163,6 +169,68 @@ TEST_F(DiscoveryTest, BluetoothIsNotSearchedWhileUsbAnswersOrFailsToIdentify) {
   EXPECT_EQ(Discover(), DiscoveryResult::NoDevice) << "the identification is not answered";
   EXPECT_EQ(radios.asked, 0);
 }
+
+// Ways in which Bluetooth has nothing to open yet, although it is not to be given up.
+enum class NotYet { BlueZSilent, PortUnbound };
+
+struct RetryCase {
+  const char* Name;
+  NotYet State;
+  DiscoveryResult First;
+  std::size_t MessagesOnFirst;
+  milliseconds Interval;
+};
+
+void PrintTo(const RetryCase& c, std::ostream* out) { *out << c.Name; }
+
+class BluetoothRetryTest : public DiscoveryTest, public testing::WithParamInterface<RetryCase> {
+ protected:
+  void Arrange() {
+    PairLinkora();
+    switch (GetParam().State) {
+      case NotYet::BlueZSilent:
+        radios.answers = false;
+        break;
+      case NotYet::PortUnbound:
+        ports = testkit::MemoryKeyTree();
+        break;
+    }
+  }
+  void Mend() {
+    radios.answers = true;
+    testkit::BindLinkoraPort(ports);
+  }
+};
+
+TEST_P(BluetoothRetryTest, IsAskedAgainOnlyAfterItsIntervalWhileUsbIsSearchedOnEveryTick) {
+  Arrange();
+  EXPECT_EQ(Discover(), GetParam().First);
+  EXPECT_EQ(notifier.information.size(), GetParam().MessagesOnFirst);
+  EXPECT_EQ(radios.asked, 1);
+
+  clock.Advance(GetParam().Interval - milliseconds{1});
+  EXPECT_EQ(Discover(), DiscoveryResult::NoDevice);
+  EXPECT_EQ(radios.asked, 1) << "too early";
+  EXPECT_EQ(backend.Enumerations(), 2) << "USB is searched all the same";
+
+  clock.Advance(milliseconds{1});
+  EXPECT_EQ(Discover(), DiscoveryResult::NoDevice);
+  EXPECT_EQ(radios.asked, 2);
+  EXPECT_EQ(notifier.information.size(), GetParam().MessagesOnFirst) << "nothing more is said";
+  EXPECT_TRUE(discovery.BluetoothAllowed());
+
+  Mend();
+  clock.Advance(GetParam().Interval);
+  EXPECT_EQ(Discover(), DiscoveryResult::BluetoothPort);
+  EXPECT_TRUE(serial.SerialHandleValid());
+}
+
+INSTANTIATE_TEST_SUITE_P(Discovery, BluetoothRetryTest,
+                         testing::Values(RetryCase{"BlueZSilent", NotYet::BlueZSilent,
+                                                   DiscoveryResult::NoDevice, 0, kBluetoothSearchInterval},
+                                         RetryCase{"PortUnbound", NotYet::PortUnbound,
+                                                   DiscoveryResult::NoDevice, 0, kBluetoothSearchInterval}),
+                         [](const auto& testCase) { return std::string(testCase.param.Name); });
 
 }  // namespace
 }  // namespace korva

@@ -63,8 +63,10 @@ class ScriptedHidBackend final : public HidBackend {
   }
   void FailEnumeration() { enumerationFails_ = true; }
   int Opens() const { return opens_; }
+  int Enumerations() const { return enumerations_; }
 
   std::optional<std::vector<std::string>> EnumerateDevicePaths() override {
+    ++enumerations_;
     if (enumerationFails_) return std::nullopt;
     return paths_;
   }
@@ -80,6 +82,7 @@ class ScriptedHidBackend final : public HidBackend {
   std::map<std::string, std::shared_ptr<HidScript>> scripts_;
   bool enumerationFails_ = false;
   int opens_ = 0;
+  int enumerations_ = 0;
 };
 
 }  // namespace korva::testkit
