@@ -50,25 +50,32 @@ DiscoveryResult Discovery::SearchBluetooth() {
       return GiveUpBluetooth(DiscoveryResult::NotPaired, kNotPairedMessage);
     case BluetoothSearchResult::NoAnswer:
       // BlueZ is slow or starting: that is no reason to give Bluetooth up, nor to tell the user.
-      return SearchBluetoothLater(kBluetoothSearchInterval);
+      SearchBluetoothAgainIn(kBluetoothSearchInterval);
+      return DiscoveryResult::NoDevice;
     case BluetoothSearchResult::Found:
       break;
   }
   // A paired device without a bound port is looked for again later, silently.
   std::string portName;
   if (!FindBluetoothPortName(bluetooth_.Ports, address, portName)) {
-    return SearchBluetoothLater(kBluetoothSearchInterval);
+    SearchBluetoothAgainIn(kBluetoothSearchInterval);
+    return DiscoveryResult::NoDevice;
   }
   if (serialLink_.OpenSerialPort(portName)) return DiscoveryResult::BluetoothPort;
-  return GiveUpBluetooth(DiscoveryResult::PortOpenFailed, kPortOpenFailedMessage + bluetoothSupportInfo_ +
-                                                              "\r\r" + serialLink_.SerialPortStatusText());
+  // A Linkora Varu out of range comes back: an unattended log must go on once it does. The user hears
+  // of the failure once.
+  SearchBluetoothAgainIn(kPortOpenRetryInterval);
+  if (portOpenFailureTold_) return DiscoveryResult::NoDevice;
+  portOpenFailureTold_ = true;
+  notifier_.ShowInformation(kPortOpenFailedMessage + bluetoothSupportInfo_ + "\r\r" +
+                            serialLink_.SerialPortStatusText());
+  return DiscoveryResult::PortOpenFailed;
 }
 
-// Spaced from the end of this search: a BlueZ that does not answer has just held the thread for its
-// whole time limit.
-DiscoveryResult Discovery::SearchBluetoothLater(std::chrono::milliseconds interval) {
+// Spaced from the end of this search: a BlueZ that does not answer, or a port that does not open, has
+// just held the thread for its whole time limit.
+void Discovery::SearchBluetoothAgainIn(std::chrono::milliseconds interval) {
   nextBluetoothSearch_ = clock_.Now() + interval;
-  return DiscoveryResult::NoDevice;
 }
 
 // Each of these failures is reported once: from now on only USB is searched until the program restarts.

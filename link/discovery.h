@@ -41,6 +41,8 @@ inline constexpr const char* kPortOpenFailedMessage =
 // While Bluetooth has nothing to open yet (BlueZ has not answered, or the paired Linkora Varu has no
 // bound port), BlueZ and the bound ports are asked at most this often: USB is searched on every tick.
 inline constexpr std::chrono::seconds kBluetoothSearchInterval{5};
+// After the bound port of the paired Linkora Varu failed to open, it is tried again at most this often.
+inline constexpr std::chrono::seconds kPortOpenRetryInterval{10};
 
 // Where discovery looks besides USB: the Bluetooth radios and the serial ports bound to their devices.
 struct BluetoothWorld {
@@ -49,7 +51,8 @@ struct BluetoothWorld {
 };
 
 // Finds the Linkora, USB first and then a paired Linkora Varu over Bluetooth, and leaves it open for
-// the transports. Tells the user once per run why Bluetooth cannot be used.
+// the transports. Tells the user once per run why Bluetooth cannot be used, or why its port did not
+// open.
 class Discovery {
  public:
   Discovery(const Clock& clock, HidBackend& hidBackend, HidLink& hidLink, SerialLink& serialLink,
@@ -63,7 +66,8 @@ class Discovery {
 
   DiscoveryResult DiscoverLinkora();
 
-  // Given up for the rest of the run once the user has been told why Bluetooth cannot be used.
+  // Given up for the rest of the run once the user has been told that there is no radio or no paired
+  // Linkora Varu.
   bool BluetoothAllowed() const { return bluetoothAllowed_; }
   // What the Bluetooth search found, for the message about a port that would not open.
   const std::string& BluetoothSupportInfo() const { return bluetoothSupportInfo_; }
@@ -74,7 +78,7 @@ class Discovery {
   UsbOutcome Identify();
   bool BluetoothDue() const;
   DiscoveryResult SearchBluetooth();
-  DiscoveryResult SearchBluetoothLater(std::chrono::milliseconds interval);
+  void SearchBluetoothAgainIn(std::chrono::milliseconds interval);
   DiscoveryResult GiveUpBluetooth(DiscoveryResult result, const std::string& message);
 
   const Clock& clock_;
@@ -84,6 +88,7 @@ class Discovery {
   BluetoothWorld bluetooth_;
   Notifier& notifier_;
   bool bluetoothAllowed_ = true;
+  bool portOpenFailureTold_ = false;
   // When Bluetooth may be searched again; nothing while it may be searched at every discovery.
   std::optional<std::chrono::milliseconds> nextBluetoothSearch_;
   std::string bluetoothSupportInfo_;

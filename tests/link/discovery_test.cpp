@@ -148,15 +148,16 @@ TEST_F(DiscoveryTest, APortThatWillNotOpenGivesTheThirdMessageWithTheReason) {
   opener->errorCode = 13;
   opener->errorText = "Permission denied";
   EXPECT_EQ(Discover(), DiscoveryResult::PortOpenFailed);
-  EXPECT_FALSE(discovery.BluetoothAllowed());
+  EXPECT_TRUE(discovery.BluetoothAllowed()) << "the Linkora Varu may come back into range";
   EXPECT_EQ(
       notifier.information,
       std::vector<std::string>{"Close TAV, pair to Linkora Varu, and restart TAV again\r\r" + kSupportInfo +
                                "\r\rError #13 while opening Bluetooth port /dev/rfcomm0\rPermission denied"});
 
-  // A legacy Linkora plugged in later is still found; Bluetooth is not tried again.
+  // A legacy Linkora plugged in later is still found; Bluetooth is not tried while USB answers.
   auto linkora = backend.Add("/dev/hidraw0");
   linkora->Answer({102, 0x01});
+  clock.Advance(kPortOpenRetryInterval);
   EXPECT_EQ(Discover(), DiscoveryResult::LegacyUsb);
   EXPECT_EQ(opener->opened.size(), 1u);
 }
@@ -171,13 +172,14 @@ TEST_F(DiscoveryTest, BluetoothIsNotSearchedWhileUsbAnswersOrFailsToIdentify) {
 }
 
 // Ways in which Bluetooth has nothing to open yet, although it is not to be given up.
-enum class NotYet { BlueZSilent, PortUnbound };
+enum class NotYet { BlueZSilent, PortUnbound, PortRefused };
 
 struct RetryCase {
   const char* Name;
   NotYet State;
   DiscoveryResult First;
   std::size_t MessagesOnFirst;
+  std::size_t PortOpensPerSearch;
   milliseconds Interval;
 };
 
@@ -194,11 +196,16 @@ class BluetoothRetryTest : public DiscoveryTest, public testing::WithParamInterf
       case NotYet::PortUnbound:
         ports = testkit::MemoryKeyTree();
         break;
+      case NotYet::PortRefused:
+        opener->errorCode = 2;
+        opener->errorText = "No such file or directory";
+        break;
     }
   }
   void Mend() {
     radios.answers = true;
     testkit::BindLinkoraPort(ports);
+    opener->errorCode = 0;
   }
 };
 
@@ -216,6 +223,7 @@ TEST_P(BluetoothRetryTest, IsAskedAgainOnlyAfterItsIntervalWhileUsbIsSearchedOnE
   clock.Advance(milliseconds{1});
   EXPECT_EQ(Discover(), DiscoveryResult::NoDevice);
   EXPECT_EQ(radios.asked, 2);
+  EXPECT_EQ(opener->opened.size(), 2 * GetParam().PortOpensPerSearch);
   EXPECT_EQ(notifier.information.size(), GetParam().MessagesOnFirst) << "nothing more is said";
   EXPECT_TRUE(discovery.BluetoothAllowed());
 
@@ -227,9 +235,12 @@ TEST_P(BluetoothRetryTest, IsAskedAgainOnlyAfterItsIntervalWhileUsbIsSearchedOnE
 
 INSTANTIATE_TEST_SUITE_P(Discovery, BluetoothRetryTest,
                          testing::Values(RetryCase{"BlueZSilent", NotYet::BlueZSilent,
-                                                   DiscoveryResult::NoDevice, 0, kBluetoothSearchInterval},
+                                                   DiscoveryResult::NoDevice, 0, 0, kBluetoothSearchInterval},
                                          RetryCase{"PortUnbound", NotYet::PortUnbound,
-                                                   DiscoveryResult::NoDevice, 0, kBluetoothSearchInterval}),
+                                                   DiscoveryResult::NoDevice, 0, 0, kBluetoothSearchInterval},
+                                         RetryCase{"PortRefused", NotYet::PortRefused,
+                                                   DiscoveryResult::PortOpenFailed, 1, 1,
+                                                   kPortOpenRetryInterval}),
                          [](const auto& testCase) { return std::string(testCase.param.Name); });
 
 }  // namespace
