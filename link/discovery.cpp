@@ -1,6 +1,19 @@
 #include "link/discovery.h"
 
 namespace korva {
+namespace {
+
+bool IsLinkora(std::uint16_t vendorId, std::uint16_t productId) {
+  return vendorId == kLinkoraVendorId && productId == kLinkoraProductId;
+}
+
+}  // namespace
+
+std::string HidOpenRefusedMessage(const std::string& path, const std::string& reason) {
+  return "A KORVA Linkora is plugged in but this user may not open it (" + path + ": " + reason +
+         ").\rInstall the udev rule shipped in packaging/70-linkora.rules (see README), then plug the "
+         "Linkora in again.";
+}
 
 LinkKind LinkKindFor(DiscoveryResult result) {
   switch (result) {
@@ -22,12 +35,15 @@ LinkKind LinkKindFor(DiscoveryResult result) {
 DiscoveryResult Discovery::DiscoverLinkora() {
   hidLink_.HidClose();
   serialLink_.CloseSerialPort();
-  switch (SearchUsb()) {
+  const UsbOutcome usb = SearchUsb();
+  if (usb != UsbOutcome::Refused) refusedSince_.reset();
+  switch (usb) {
     case UsbOutcome::Legacy:
       return DiscoveryResult::LegacyUsb;
     case UsbOutcome::Varu:
       return DiscoveryResult::VaruUsb;
     case UsbOutcome::Failed:
+    case UsbOutcome::Refused:
       return DiscoveryResult::NoDevice;
     case UsbOutcome::NoMatch:
       break;
@@ -85,21 +101,37 @@ DiscoveryResult Discovery::GiveUpBluetooth(DiscoveryResult result, const std::st
   return result;
 }
 
+// Only the devices listed with the Linkora's ids are opened; their attributes are checked once open.
 Discovery::UsbOutcome Discovery::SearchUsb() {
-  const auto paths = hidBackend_.EnumerateDevicePaths();
-  if (!paths) return UsbOutcome::Failed;
-  for (const std::string& path : *paths) {
-    auto device = hidBackend_.Open(path);
-    if (!device) continue;
-    const auto attributes = device->Attributes();
-    if (attributes && attributes->VendorId == kLinkoraVendorId &&
-        attributes->ProductId == kLinkoraProductId) {
-      hidLink_.Adopt(std::move(device));
+  const auto devices = hidBackend_.EnumerateDevices();
+  if (!devices) return UsbOutcome::Failed;
+  std::optional<HidRefusal> refusal;
+  for (const HidDeviceInfo& candidate : *devices) {
+    if (!IsLinkora(candidate.VendorId, candidate.ProductId)) continue;
+    HidOpenOutcome opened = hidBackend_.Open(candidate.Path);
+    if (!opened.Device) {
+      if (!refusal) refusal = HidRefusal{candidate.Path, opened.ErrorText};
+      continue;
+    }
+    const auto attributes = opened.Device->Attributes();
+    if (attributes && IsLinkora(attributes->VendorId, attributes->ProductId)) {
+      hidLink_.Adopt(std::move(opened.Device));
       // A matching device that fails to identify ends the search; it stays open until the next discovery.
       return Identify();
     }
   }
-  return UsbOutcome::NoMatch;
+  if (!refusal) return UsbOutcome::NoMatch;
+  TellOfRefusal(*refusal);
+  return UsbOutcome::Refused;
+}
+
+// udev grants access to a new node a moment after it appears: a Linkora that cannot be opened only
+// then is no reason to send the user to install the rule.
+void Discovery::TellOfRefusal(const HidRefusal& refusal) {
+  if (!refusedSince_) refusedSince_ = clock_.Now();
+  if (refusalTold_ || clock_.Now() - *refusedSince_ < kHidOpenRefusalGrace) return;
+  refusalTold_ = true;
+  notifier_.ShowError(HidOpenRefusedMessage(refusal.Path, refusal.Reason));
 }
 
 Discovery::UsbOutcome Discovery::Identify() {

@@ -38,6 +38,11 @@ inline constexpr const char* kNotPairedMessage =
 inline constexpr const char* kPortOpenFailedMessage =
     "Close TAV, pair to Linkora Varu, and restart TAV again\r\r";
 
+// Told once per run when a Linkora is listed on USB but cannot be opened, with the system's reason.
+std::string HidOpenRefusedMessage(const std::string& path, const std::string& reason);
+// How long a Linkora must have refused to open before the user is told.
+inline constexpr std::chrono::seconds kHidOpenRefusalGrace{2};
+
 // While Bluetooth has nothing to open yet (BlueZ has not answered, or the paired Linkora Varu has no
 // bound port), BlueZ and the bound ports are asked at most this often: USB is searched on every tick.
 inline constexpr std::chrono::seconds kBluetoothSearchInterval{5};
@@ -51,8 +56,8 @@ struct BluetoothWorld {
 };
 
 // Finds the Linkora, USB first and then a paired Linkora Varu over Bluetooth, and leaves it open for
-// the transports. Tells the user once per run why Bluetooth cannot be used, or why its port did not
-// open.
+// the transports. Tells the user once per run why Bluetooth cannot be used, why its port did not open,
+// or that a Linkora on USB may not be opened.
 class Discovery {
  public:
   Discovery(const Clock& clock, HidBackend& hidBackend, HidLink& hidLink, SerialLink& serialLink,
@@ -73,8 +78,14 @@ class Discovery {
   const std::string& BluetoothSupportInfo() const { return bluetoothSupportInfo_; }
 
  private:
-  enum class UsbOutcome { NoMatch, Failed, Legacy, Varu };
+  // Refused: a Linkora is listed but none opened; Bluetooth is not searched then either.
+  enum class UsbOutcome { NoMatch, Failed, Refused, Legacy, Varu };
+  struct HidRefusal {
+    std::string Path;
+    std::string Reason;
+  };
   UsbOutcome SearchUsb();
+  void TellOfRefusal(const HidRefusal& refusal);
   UsbOutcome Identify();
   bool BluetoothDue() const;
   DiscoveryResult SearchBluetooth();
@@ -89,6 +100,9 @@ class Discovery {
   Notifier& notifier_;
   bool bluetoothAllowed_ = true;
   bool portOpenFailureTold_ = false;
+  // Since when a Linkora has refused to open at every discovery; nothing while none refuses.
+  std::optional<std::chrono::milliseconds> refusedSince_;
+  bool refusalTold_ = false;
   // When Bluetooth may be searched again; nothing while it may be searched at every discovery.
   std::optional<std::chrono::milliseconds> nextBluetoothSearch_;
   std::string bluetoothSupportInfo_;

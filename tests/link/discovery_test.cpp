@@ -53,19 +53,79 @@ TEST_F(DiscoveryTest, TellsTheModelsApartByTheIdentificationAnswer) {
   }
 }
 
-TEST_F(DiscoveryTest, ExaminesAndClosesOtherDevicesOnTheWay) {
-  auto otherProduct = backend.Add("/dev/hidraw0");
-  otherProduct->attributes = HidAttributes{0x04D8, 0x000A, 1};
-  auto noAttributes = backend.Add("/dev/hidraw1");
+TEST_F(DiscoveryTest, OpensOnlyDevicesListedWithTheLinkorasIdsAndChecksThemOnceOpen) {
+  const std::pair<std::uint16_t, std::uint16_t> otherIds[] = {
+      {0x04D8, 0x000A}, {0x04D9, 0xEDE4}, {0x046D, 0xC52B}, {0x0000, 0x0000}};
+  std::vector<std::shared_ptr<testkit::HidScript>> others;
+  for (const auto& [vendorId, productId] : otherIds) {
+    others.push_back(backend.Add("/dev/hidraw" + std::to_string(others.size()), vendorId, productId));
+  }
+  auto otherOnceOpen = backend.Add("/dev/hidraw10");
+  otherOnceOpen->attributes = HidAttributes{0x04D8, 0x000A, 1};
+  auto noAttributes = backend.Add("/dev/hidraw11");
   noAttributes->attributes = std::nullopt;
-  backend.Add("/dev/hidraw2", /*opens=*/false);
-  auto linkora = backend.Add("/dev/hidraw3");
+  auto refused = backend.Add("/dev/hidraw12");
+  refused->openError = "Permission denied";
+  auto linkora = backend.Add("/dev/hidraw13");
   linkora->Answer({102, 0xFF});
 
   EXPECT_EQ(Discover(), DiscoveryResult::VaruUsb);
-  EXPECT_TRUE(otherProduct->closed && otherProduct->written.empty());
+  for (const auto& other : others) EXPECT_EQ(other->opens, 0);
+  EXPECT_TRUE(otherOnceOpen->closed && otherOnceOpen->written.empty());
   EXPECT_TRUE(noAttributes->closed);
   EXPECT_FALSE(linkora->closed);
+  EXPECT_EQ(backend.Opens(), 4);
+
+  // A Linkora that opens is all that matters: the one that does not is not mentioned.
+  linkora->Answer({102, 0xFF});
+  clock.Advance(kHidOpenRefusalGrace);
+  EXPECT_EQ(Discover(), DiscoveryResult::VaruUsb);
+  EXPECT_TRUE(notifier.errors.empty());
+}
+
+TEST_F(DiscoveryTest, ALinkoraThisUserMayNotOpenIsToldOnceWithThePathTheReasonAndTheFix) {
+  const std::pair<std::string, std::string> cases[] = {{"/dev/hidraw3", "Permission denied"},
+                                                       {"/dev/hidraw0", "Operation not permitted"}};
+  for (const auto& [path, reason] : cases) {
+    ScriptedHidBackend bus;
+    auto other = bus.Add("/dev/hidraw9", 0x046D, 0xC52B);
+    auto linkora = bus.Add(path);
+    linkora->openError = reason;
+    testkit::RecordingNotifier told;
+    PairLinkora();
+    Discovery d{clock, bus, hid, serial, {radios, ports}, told};
+    for (int tick = 0; tick < 5; ++tick) {
+      EXPECT_EQ(d.DiscoverLinkora(), DiscoveryResult::NoDevice);
+      clock.Advance(kHidOpenRefusalGrace);
+    }
+    EXPECT_EQ(told.errors,
+              std::vector<std::string>{"A KORVA Linkora is plugged in but this user may not open it (" +
+                                       path + ": " + reason +
+                                       ").\rInstall the udev rule shipped in packaging/70-linkora.rules (see "
+                                       "README), then plug the Linkora in again."});
+    EXPECT_TRUE(told.information.empty());
+    EXPECT_EQ(linkora->opens, 5) << "sought again on every tick";
+    EXPECT_EQ(other->opens, 0);
+    EXPECT_EQ(radios.asked, 0) << "a Linkora is on USB: Bluetooth is not searched";
+    EXPECT_TRUE(opener->opened.empty());
+  }
+}
+
+// udev grants access to a new node a moment after it appears.
+TEST_F(DiscoveryTest, ALinkoraRefusedOnlyUntilUdevHasSetItsAccessIsNotMentioned) {
+  auto linkora = backend.Add("/dev/hidraw0");
+  for (int plugIn = 0; plugIn < 2; ++plugIn) {
+    linkora->openError = "Permission denied";
+    EXPECT_EQ(Discover(), DiscoveryResult::NoDevice);
+    clock.Advance(kHidOpenRefusalGrace - milliseconds{1});
+    EXPECT_EQ(Discover(), DiscoveryResult::NoDevice);
+    linkora->openError.clear();
+    linkora->Answer({102, 0x01});
+    clock.Advance(milliseconds{20});
+    EXPECT_EQ(Discover(), DiscoveryResult::LegacyUsb);
+    clock.Advance(std::chrono::hours{1});  // the link is lost; the Linkora is plugged in again
+  }
+  EXPECT_TRUE(notifier.errors.empty());
 }
 
 TEST_F(DiscoveryTest, AFailedIdentificationEndsTheSearchWithTheDeviceLeftOpen) {
