@@ -36,7 +36,7 @@ class LinkoraSession {
   LinkoraSession(Clock& clock, const LinkPlatform& platform)
       : time_(clock),
         serial_(clock, platform.SerialOpener, platform.SerialOpenTimeLimit),
-        discovery_(platform.Hid, hid_, serial_, {platform.Radios, platform.Ports}, platform.Messages),
+        discovery_(clock, platform.Hid, hid_, serial_, {platform.Radios, platform.Ports}, platform.Messages),
         polls_(hid_, serial_, clock, telemetry_) {}
   LinkoraSession(const LinkoraSession&) = delete;
   LinkoraSession& operator=(const LinkoraSession&) = delete;

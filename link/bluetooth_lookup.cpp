@@ -44,13 +44,14 @@ BluetoothSearchResult FindBluetoothLinkora(BluetoothRadios& radios, std::string&
                                            std::string& supportInfo) {
   addressText.clear();
   supportInfo = kNoRadioText;
-  const std::vector<BluetoothRadio> found = radios.Radios();
-  if (found.empty()) return BluetoothSearchResult::NoRadio;
+  const std::optional<std::vector<BluetoothRadio>> found = radios.Radios();
+  if (!found) return BluetoothSearchResult::NoAnswer;
+  if (found->empty()) return BluetoothSearchResult::NoRadio;
 
   auto result = BluetoothSearchResult::NotFound;
   supportInfo = kNotFoundText;
   // No early exit: when several devices carry the name, the one enumerated last is reported.
-  for (const BluetoothRadio& radio : found) {
+  for (const BluetoothRadio& radio : *found) {
     for (const BluetoothDeviceInfo& device : radio.RememberedDevices) {
       const std::string_view name = NameBeforeNull(device.Name);
       if (name != kLinkoraBluetoothName) continue;

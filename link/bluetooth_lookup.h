@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,20 +27,23 @@ struct BluetoothRadio {
 };
 
 // The computer's Bluetooth radios and the devices each remembers: the operating-system seam of the
-// Bluetooth lookup. No radios when the computer has no Bluetooth.
+// Bluetooth lookup. No radios when the computer has no Bluetooth; nothing at all when the system did
+// not answer in time, which says nothing about the radios.
 class BluetoothRadios {
  public:
   virtual ~BluetoothRadios() = default;
-  virtual std::vector<BluetoothRadio> Radios() = 0;
+  virtual std::optional<std::vector<BluetoothRadio>> Radios() = 0;
 };
 
-enum class BluetoothSearchResult : std::uint8_t { NoRadio = 0, NotFound = 1, Found = 2 };
+// NoAnswer: the system did not say whether there are radios; ask again later.
+enum class BluetoothSearchResult : std::uint8_t { NoRadio = 0, NotFound = 1, Found = 2, NoAnswer = 3 };
 
 // Twelve upper-case hexadecimal digits, most significant byte first: "ABCDEF123456".
 std::string AddressText(const std::array<std::uint8_t, 6>& address);
 
 // Looks through every radio's remembered devices for the Linkora Varu by its exact name; the last
 // match wins. Sets the address text (empty unless found) and the support text that describes the search.
+// NoAnswer when the radios could not be listed in time.
 BluetoothSearchResult FindBluetoothLinkora(BluetoothRadios& radios, std::string& addressText,
                                            std::string& supportInfo);
 

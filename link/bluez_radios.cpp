@@ -1,5 +1,6 @@
 #include "link/bluez_radios.h"
 
+#include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
@@ -16,10 +17,6 @@ namespace {
 using InterfaceProperties = QMap<QString, QVariantMap>;
 using ManagedObjects = QMap<QDBusObjectPath, InterfaceProperties>;
 
-// The lookup runs on the user-interface thread: a BlueZ that does not answer must not freeze the
-// window for D-Bus's default 25 seconds.
-constexpr int kCallTimeoutMs = 2000;
-
 const QString kAdapterInterface = QStringLiteral("org.bluez.Adapter1");
 const QString kDeviceInterface = QStringLiteral("org.bluez.Device1");
 
@@ -32,14 +29,24 @@ void RegisterManagedObjectTypes() {
   Q_UNUSED(registered);
 }
 
-ManagedObjects GetManagedObjects(const QDBusConnection& connection) {
-  if (!connection.isConnected()) return {};
+bool IsMissingAnswer(QDBusError::ErrorType error) {
+  return error == QDBusError::NoReply || error == QDBusError::Timeout || error == QDBusError::TimedOut;
+}
+
+// Nothing when BlueZ took the call but did not answer in time. Every other failure, no bus or no
+// org.bluez on it among them, leaves no objects and so no radio.
+std::optional<ManagedObjects> GetManagedObjects(const QDBusConnection& connection,
+                                                std::chrono::milliseconds timeLimit) {
+  if (!connection.isConnected()) return ManagedObjects();
   RegisterManagedObjectTypes();
   const QDBusMessage call = QDBusMessage::createMethodCall(
       QStringLiteral("org.bluez"), QStringLiteral("/"), QStringLiteral("org.freedesktop.DBus.ObjectManager"),
       QStringLiteral("GetManagedObjects"));
-  const QDBusReply<ManagedObjects> reply = connection.call(call, QDBus::Block, kCallTimeoutMs);
-  return reply.isValid() ? reply.value() : ManagedObjects();
+  const QDBusReply<ManagedObjects> reply =
+      connection.call(call, QDBus::Block, static_cast<int>(timeLimit.count()));
+  if (reply.isValid()) return reply.value();
+  if (IsMissingAnswer(reply.error().type())) return std::nullopt;
+  return ManagedObjects();
 }
 
 // BlueZ writes the address most significant byte first, "AB:CD:EF:12:34:56"; byte 0 of ours is the
@@ -84,13 +91,15 @@ BluetoothRadio RadioOf(const ManagedObjects& objects, const QDBusObjectPath& ada
 
 }  // namespace
 
-BlueZRadios::BlueZRadios(QDBusConnection connection) : connection_(std::move(connection)) {}
+BlueZRadios::BlueZRadios(QDBusConnection connection, std::chrono::milliseconds callTimeLimit)
+    : connection_(std::move(connection)), callTimeLimit_(callTimeLimit) {}
 
-std::vector<BluetoothRadio> BlueZRadios::Radios() {
-  const ManagedObjects objects = GetManagedObjects(connection_);
+std::optional<std::vector<BluetoothRadio>> BlueZRadios::Radios() {
+  const std::optional<ManagedObjects> objects = GetManagedObjects(connection_, callTimeLimit_);
+  if (!objects) return std::nullopt;
   std::vector<BluetoothRadio> radios;
-  for (auto object = objects.cbegin(); object != objects.cend(); ++object) {
-    if (object->contains(kAdapterInterface)) radios.push_back(RadioOf(objects, object.key()));
+  for (auto object = objects->cbegin(); object != objects->cend(); ++object) {
+    if (object->contains(kAdapterInterface)) radios.push_back(RadioOf(*objects, object.key()));
   }
   return radios;
 }

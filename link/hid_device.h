@@ -30,14 +30,28 @@ class HidDevice {
   virtual bool Read(HidReport& report, std::chrono::milliseconds timeLimit) = 0;
 };
 
+// One present HID interface as the system lists it, before anything is opened.
+struct HidDeviceInfo {
+  std::string Path;
+  std::uint16_t VendorId = 0;
+  std::uint16_t ProductId = 0;
+
+  bool operator==(const HidDeviceInfo&) const = default;
+};
+
+// What opening a HID device came to: the open device, or the system's reason why it did not open.
+struct HidOpenOutcome {
+  std::unique_ptr<HidDevice> Device;
+  std::string ErrorText;
+};
+
 // Enumeration and opening of HID devices.
 class HidBackend {
  public:
   virtual ~HidBackend() = default;
-  // The device paths of the present HID interfaces; nothing when the list cannot be obtained.
-  virtual std::optional<std::vector<std::string>> EnumerateDevicePaths() = 0;
-  // Null when the device cannot be opened.
-  virtual std::unique_ptr<HidDevice> Open(const std::string& path) = 0;
+  // The present HID interfaces with their ids; nothing when the list cannot be obtained.
+  virtual std::optional<std::vector<HidDeviceInfo>> EnumerateDevices() = 0;
+  virtual HidOpenOutcome Open(const std::string& path) = 0;
 };
 
 }  // namespace korva

@@ -1,6 +1,11 @@
 #include "link/hidapi_backend.h"
 
 #include <hidapi.h>
+#include <unistd.h>
+
+#include <QString>
+#include <cerrno>
+#include <system_error>
 
 namespace korva {
 namespace {
@@ -34,6 +39,14 @@ class HidApiDevice final : public HidDevice {
   hid_device* handle_;
 };
 
+// hidapi keeps the system's error number to itself. Access is what the user can mend, so that reason
+// comes first; otherwise hidapi's own text says what went wrong.
+std::string OpenErrorText(const std::string& path) {
+  if (access(path.c_str(), R_OK | W_OK) != 0) return std::generic_category().message(errno);
+  const wchar_t* text = hid_error(nullptr);
+  return text ? QString::fromWCharArray(text).toStdString() : "the device did not open";
+}
+
 }  // namespace
 
 HidApiBackend::HidApiBackend() : initialised_(hid_init() == 0) {}
@@ -42,19 +55,21 @@ HidApiBackend::~HidApiBackend() {
   if (initialised_) hid_exit();
 }
 
-std::optional<std::vector<std::string>> HidApiBackend::EnumerateDevicePaths() {
+std::optional<std::vector<HidDeviceInfo>> HidApiBackend::EnumerateDevices() {
   if (!initialised_) return std::nullopt;
-  std::vector<std::string> paths;
+  std::vector<HidDeviceInfo> found;
   hid_device_info* devices = hid_enumerate(0, 0);
-  for (const hid_device_info* d = devices; d; d = d->next) paths.emplace_back(d->path);
+  for (const hid_device_info* d = devices; d; d = d->next) {
+    found.push_back(HidDeviceInfo{d->path, d->vendor_id, d->product_id});
+  }
   hid_free_enumeration(devices);
-  return paths;
+  return found;
 }
 
-std::unique_ptr<HidDevice> HidApiBackend::Open(const std::string& path) {
+HidOpenOutcome HidApiBackend::Open(const std::string& path) {
   hid_device* handle = hid_open_path(path.c_str());
-  if (!handle) return nullptr;
-  return std::make_unique<HidApiDevice>(handle);
+  if (!handle) return {nullptr, OpenErrorText(path)};
+  return {std::make_unique<HidApiDevice>(handle), {}};
 }
 
 }  // namespace korva

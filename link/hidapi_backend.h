@@ -12,8 +12,8 @@ class HidApiBackend final : public HidBackend {
   HidApiBackend(const HidApiBackend&) = delete;
   HidApiBackend& operator=(const HidApiBackend&) = delete;
 
-  std::optional<std::vector<std::string>> EnumerateDevicePaths() override;
-  std::unique_ptr<HidDevice> Open(const std::string& path) override;
+  std::optional<std::vector<HidDeviceInfo>> EnumerateDevices() override;
+  HidOpenOutcome Open(const std::string& path) override;
 
  private:
   bool initialised_ = false;

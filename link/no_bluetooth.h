@@ -9,7 +9,7 @@ namespace korva {
 // Linkora lives on USB only, so a demo never asks the computer's own Bluetooth.
 class NoBluetooth final : public BluetoothRadios, public KeyTree {
  public:
-  std::vector<BluetoothRadio> Radios() override { return {}; }
+  std::optional<std::vector<BluetoothRadio>> Radios() override { return std::vector<BluetoothRadio>{}; }
   std::optional<RegistryKey> OpenKey(const std::string&) override { return std::nullopt; }
 };
 

@@ -112,16 +112,16 @@ SimulatedLinkora::SimulatedLinkora(const Clock& clock, const Scenario& scenario)
 
 SimulatedLinkora::~SimulatedLinkora() = default;
 
-std::optional<std::vector<std::string>> SimulatedLinkora::EnumerateDevicePaths() {
-  std::vector<std::string> paths{kOtherDevicePath};
-  if (shared_->Plugged) paths.emplace_back(kLinkoraPath);
-  return paths;
+std::optional<std::vector<HidDeviceInfo>> SimulatedLinkora::EnumerateDevices() {
+  std::vector<HidDeviceInfo> devices{{kOtherDevicePath, kLinkoraVendorId, kOtherProductId}};
+  if (shared_->Plugged) devices.push_back({kLinkoraPath, kLinkoraVendorId, kLinkoraProductId});
+  return devices;
 }
 
-std::unique_ptr<HidDevice> SimulatedLinkora::Open(const std::string& path) {
-  if (path == kOtherDevicePath) return std::make_unique<OtherDeviceHandle>();
-  if (path == kLinkoraPath && shared_->Plugged) return std::make_unique<LinkoraHandle>(shared_);
-  return nullptr;
+HidOpenOutcome SimulatedLinkora::Open(const std::string& path) {
+  if (path == kOtherDevicePath) return {std::make_unique<OtherDeviceHandle>(), {}};
+  if (path == kLinkoraPath && shared_->Plugged) return {std::make_unique<LinkoraHandle>(shared_), {}};
+  return {nullptr, "No such file or directory"};
 }
 
 void SimulatedLinkora::Unplug() { shared_->Plugged = false; }

@@ -36,8 +36,8 @@ class SimulatedLinkora final : public HidBackend {
   SimulatedLinkora(const Clock& clock, const Scenario& scenario);
   ~SimulatedLinkora() override;
 
-  std::optional<std::vector<std::string>> EnumerateDevicePaths() override;
-  std::unique_ptr<HidDevice> Open(const std::string& path) override;
+  std::optional<std::vector<HidDeviceInfo>> EnumerateDevices() override;
+  HidOpenOutcome Open(const std::string& path) override;
 
   // Unplugged, the Linkora is not listed and every handle to it fails; handles opened before stay dead
   // after Plug, as the real device's would.

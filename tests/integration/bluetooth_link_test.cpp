@@ -71,8 +71,8 @@ class BluetoothLinkTest : public testkit::PrivateSystemBusTest {
     ASSERT_TRUE(QFile::exists(PortPath()));
   }
 
-  void CreateSession() {
-    radios_ = std::make_unique<BlueZRadios>(bus.Connection());
+  void CreateSession(std::chrono::milliseconds blueZTimeLimit = kBlueZCallTimeLimit) {
+    radios_ = std::make_unique<BlueZRadios>(bus.Connection(), blueZTimeLimit);
     ports_ = std::make_unique<SysfsPortTree>(SysfsRoot().toStdString(), DevRoot().toStdString());
     session_ = std::make_unique<LinkoraSession>(clock_, LinkPlatform{noUsb_, *radios_, *ports_, notifier});
     cycle_ = std::make_unique<AcquisitionCycle>(*session_);
@@ -139,6 +139,17 @@ INSTANTIATE_TEST_SUITE_P(
                     RefusalCase{"OtherName", PairedLinkora("KORVA Linkora"), DiscoveryResult::NotPaired,
                                 kNotPairedMessage}),
     [](const auto& testCase) { return std::string(testCase.param.Name); });
+
+TEST_F(BluetoothLinkTest, ABlueZThatDoesNotAnswerIsNotTakenForNoRadio) {
+  testkit::FakeBlueZ silent = PairedLinkora();
+  silent.Replies = false;
+  ASSERT_TRUE(bus.StartFakeBlueZ(silent));
+  BindPort();
+  CreateSession(std::chrono::milliseconds{200});
+  EXPECT_EQ(Session().Discover(), DiscoveryResult::NoDevice);
+  EXPECT_TRUE(Session().BluetoothAllowed());
+  EXPECT_TRUE(notifier.information.empty());
+}
 
 TEST_F(BluetoothLinkTest, APairedLinkoraWithoutAPortIsSoughtAgainSilently) {
   ASSERT_TRUE(bus.StartFakeBlueZ(PairedLinkora()));

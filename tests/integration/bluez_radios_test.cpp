@@ -26,12 +26,20 @@ std::vector<std::string> AddressTexts(const BluetoothRadio& radio) {
 
 class BlueZRadiosTest : public testkit::PrivateSystemBusTest {
  protected:
-  std::vector<BluetoothRadio> Radios() { return BlueZRadios(bus.Connection()).Radios(); }
+  std::optional<std::vector<BluetoothRadio>> Answer() { return BlueZRadios(bus.Connection()).Radios(); }
+  // The radios of a BlueZ that answers.
+  std::vector<BluetoothRadio> Radios() {
+    const auto radios = Answer();
+    EXPECT_TRUE(radios.has_value()) << "BlueZ did not answer";
+    return radios.value_or(std::vector<BluetoothRadio>{});
+  }
 };
 
 TEST_F(BlueZRadiosTest, BlueZWithoutAdaptersHasNoRadio) {
   ASSERT_TRUE(bus.StartFakeBlueZ({}));
-  EXPECT_TRUE(Radios().empty());
+  const auto radios = Answer();
+  ASSERT_TRUE(radios.has_value());
+  EXPECT_TRUE(radios->empty());
 }
 
 TEST_F(BlueZRadiosTest, AnAdapterWithoutDevicesIsARadioWithoutDevices) {
@@ -111,22 +119,29 @@ TEST_F(BlueZRadiosTest, FillsInWhatBlueZLeavesOutAndSkipsUnreadableAddresses) {
   EXPECT_EQ(radios[0].RememberedDevices[0].ClassOfDevice, 0u);
 }
 
-TEST_F(BlueZRadiosTest, ABusWithoutBlueZHasNoRadio) { EXPECT_TRUE(Radios().empty()); }
+TEST_F(BlueZRadiosTest, ABusWithoutBlueZHasNoRadio) {
+  const auto radios = Answer();
+  ASSERT_TRUE(radios.has_value());
+  EXPECT_TRUE(radios->empty());
+}
 
-TEST_F(BlueZRadiosTest, GivesUpOnABlueZThatDoesNotAnswer) {
+// Not the same as no radio: BlueZ may be starting, and the radios are asked for again later.
+TEST_F(BlueZRadiosTest, ABlueZThatDoesNotAnswerInTimeGivesNoAnswer) {
   ASSERT_TRUE(bus.StartFakeBlueZ({.Adapters = {{"hci0", {}}}, .Replies = false}));
   QElapsedTimer timer;
   timer.start();
-  EXPECT_TRUE(Radios().empty());
-  EXPECT_LT(timer.elapsed(), 5000);
+  EXPECT_FALSE(BlueZRadios(bus.Connection(), std::chrono::milliseconds{200}).Radios().has_value());
+  EXPECT_LT(timer.elapsed(), kBlueZCallTimeLimit.count()) << "the given time limit, not the default";
 }
 
 TEST(BlueZRadiosWithoutBusTest, NoBusMeansNoRadioAtOnce) {
   const QString name = QStringLiteral("korva-no-bus");
   QElapsedTimer timer;
   timer.start();
-  EXPECT_TRUE(
-      BlueZRadios(QDBusConnection::connectToBus("unix:path=/nonexistent/korva-bus", name)).Radios().empty());
+  const auto radios =
+      BlueZRadios(QDBusConnection::connectToBus("unix:path=/nonexistent/korva-bus", name)).Radios();
+  ASSERT_TRUE(radios.has_value());
+  EXPECT_TRUE(radios->empty());
   EXPECT_LT(timer.elapsed(), 1000);
   QDBusConnection::disconnectFromBus(name);
 }

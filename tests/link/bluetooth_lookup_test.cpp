@@ -36,6 +36,16 @@ TEST(FindBluetoothLinkoraTest, WithoutARadioThePcIsNotBluetoothCapable) {
   EXPECT_EQ(search.supportInfo, "This PC is not Bluetooth capable");
 }
 
+TEST(FindBluetoothLinkoraTest, RadiosThatAreNotListedInTimeAreNoAnswer) {
+  ListedRadios silent({{{Device(kLinkoraBluetoothName)}}});
+  silent.answers = false;
+  std::string addressText = "stale";
+  std::string supportInfo = "stale";
+  EXPECT_EQ(FindBluetoothLinkora(silent, addressText, supportInfo), BluetoothSearchResult::NoAnswer);
+  EXPECT_EQ(addressText, "");
+  EXPECT_EQ(silent.asked, 1);
+}
+
 TEST(FindBluetoothLinkoraTest, RadiosWithoutTheDeviceFindNothing) {
   const Search search = Find({{}, {{Device("Headset")}}, {}});
   EXPECT_EQ(search.result, BluetoothSearchResult::NotFound);

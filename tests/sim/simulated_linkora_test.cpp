@@ -46,7 +46,7 @@ std::uint8_t FrameByte(const HidReport& answer, std::size_t index) { return answ
 class SimulatedLinkoraTest : public testing::Test {
  protected:
   explicit SimulatedLinkoraTest(std::string_view scenario = "twin")
-      : linkora_(clock_, *ScenarioFromName(scenario)), device_(linkora_.Open(kLinkoraPath)) {}
+      : linkora_(clock_, *ScenarioFromName(scenario)), device_(linkora_.Open(kLinkoraPath).Device) {}
 
   HidReport Answer(const HidReport& output) {
     const auto answer = Exchange(*device_, output);
@@ -60,17 +60,20 @@ class SimulatedLinkoraTest : public testing::Test {
 };
 
 TEST_F(SimulatedLinkoraTest, ListsItselfBesideAnotherDeviceOfTheSameMaker) {
-  const auto paths = linkora_.EnumerateDevicePaths();
-  ASSERT_TRUE(paths);
-  EXPECT_EQ(*paths, (std::vector<std::string>{kOtherDevicePath, kLinkoraPath}));
-  const auto other = linkora_.Open(kOtherDevicePath);
+  const auto devices = linkora_.EnumerateDevices();
+  ASSERT_TRUE(devices);
+  EXPECT_EQ(*devices, (std::vector<HidDeviceInfo>{{kOtherDevicePath, 0x04D8, kOtherProductId},
+                                                  {kLinkoraPath, 0x04D8, 0xEDE4}}));
+  const auto other = linkora_.Open(kOtherDevicePath).Device;
   ASSERT_TRUE(other);
   EXPECT_EQ(other->Attributes()->VendorId, 0x04D8);
   EXPECT_NE(other->Attributes()->ProductId, 0xEDE4);
   EXPECT_FALSE(Exchange(*other, Output(kStatus)));
   EXPECT_EQ(device_->Attributes()->VendorId, 0x04D8);
   EXPECT_EQ(device_->Attributes()->ProductId, 0xEDE4);
-  EXPECT_FALSE(linkora_.Open("/dev/hidraw7"));
+  const HidOpenOutcome missing = linkora_.Open("/dev/hidraw7");
+  EXPECT_FALSE(missing.Device);
+  EXPECT_EQ(missing.ErrorText, "No such file or directory");
 }
 
 TEST_F(SimulatedLinkoraTest, AnswersEveryOutputReportWithExactlyOneInputReport) {
@@ -98,7 +101,7 @@ TEST_F(SimulatedLinkoraTest, ModelTimeStartsWhenTheSimulatorIsMade) {
   clock_.Advance(std::chrono::hours{5});
   SimulatedLinkora late(clock_, *ScenarioFromName("twin"));
   clock_.Advance(seconds{3});
-  ASSERT_TRUE(Exchange(*late.Open(kLinkoraPath), Output(kStatus)));
+  ASSERT_TRUE(Exchange(*late.Open(kLinkoraPath).Device, Output(kStatus)));
   EXPECT_EQ(late.Model().Time(), seconds{3});
 }
 
@@ -115,14 +118,15 @@ TEST_F(SimulatedLinkoraTest, CountsTheReportsItTakes) {
 
 TEST_F(SimulatedLinkoraTest, UnpluggedItIsGoneAndItsHandlesStayDead) {
   linkora_.Unplug();
-  EXPECT_EQ(*linkora_.EnumerateDevicePaths(), std::vector<std::string>{kOtherDevicePath});
-  EXPECT_FALSE(linkora_.Open(kLinkoraPath));
+  EXPECT_EQ(*linkora_.EnumerateDevices(),
+            (std::vector<HidDeviceInfo>{{kOtherDevicePath, 0x04D8, kOtherProductId}}));
+  EXPECT_FALSE(linkora_.Open(kLinkoraPath).Device);
   EXPECT_FALSE(device_->Write(Output(kStatus)));
   EXPECT_FALSE(device_->Attributes());
 
   linkora_.Plug();
   EXPECT_FALSE(Exchange(*device_, Output(kStatus)));
-  const auto reopened = linkora_.Open(kLinkoraPath);
+  const auto reopened = linkora_.Open(kLinkoraPath).Device;
   ASSERT_TRUE(reopened);
   EXPECT_TRUE(Exchange(*reopened, Output(kStatus)));
   EXPECT_EQ(linkora_.ReportsWritten(kStatus), 1);
@@ -137,7 +141,7 @@ TEST_F(SimulatedLinkoraTest, AnswerPendingAtUnplugIsLost) {
 
 TEST_F(SimulatedLinkoraTest, HandleOutlivingTheSimulatorFails) {
   auto simulator = std::make_unique<SimulatedLinkora>(clock_, *ScenarioFromName("twin"));
-  auto device = simulator->Open(kLinkoraPath);
+  auto device = simulator->Open(kLinkoraPath).Device;
   simulator.reset();
   EXPECT_FALSE(device->Write(Output(kStatus)));
 }
@@ -153,7 +157,7 @@ TEST_F(SimulatedLinkoraTest, SilentItTakesReportsButNeverAnswers) {
 
 TEST_F(SimulatedLinkoraTest, GarbageIsTheSameOnEveryRun) {
   SimulatedLinkora twin(clock_, *ScenarioFromName("twin"));
-  const auto device = twin.Open(kLinkoraPath);
+  const auto device = twin.Open(kLinkoraPath).Device;
   const HidReport healthy = Answer(Output(kReadBlock));
   linkora_.SetAnswerFault(AnswerFault::Garbage);
   twin.SetAnswerFault(AnswerFault::Garbage);

@@ -13,15 +13,18 @@
 
 namespace korva::testkit {
 
-// Radios with the devices they were given; counts how often they were asked.
+// Radios with the devices they were given, or no answer at all, as from a BlueZ that is starting;
+// counts how often they were asked.
 class ListedRadios final : public BluetoothRadios {
  public:
   explicit ListedRadios(std::vector<BluetoothRadio> radios = {}) : radios_(std::move(radios)) {}
-  std::vector<BluetoothRadio> Radios() override {
+  std::optional<std::vector<BluetoothRadio>> Radios() override {
     ++asked;
+    if (!answers) return std::nullopt;
     return radios_;
   }
   int asked = 0;
+  bool answers = true;
 
  private:
   std::vector<BluetoothRadio> radios_;

@@ -7,12 +7,15 @@
 #include <vector>
 
 #include "link/hid_device.h"
+#include "link/linkora_device.h"
 
 namespace korva::testkit {
 
 // What a scripted device was asked and will answer; shared with the test after the device is handed over.
 struct HidScript {
-  std::optional<HidAttributes> attributes = HidAttributes{0x04D8, 0xEDE4, 1};
+  std::optional<HidAttributes> attributes = HidAttributes{kLinkoraVendorId, kLinkoraProductId, 1};
+  std::string openError;  // when set, every open fails with this reason
+  int opens = 0;
   std::deque<std::optional<HidReport>> answers;  // nullopt: no input report arrives
   bool writesFail = false;
   std::vector<HidReport> written;
@@ -52,34 +55,43 @@ class ScriptedHidDevice final : public HidDevice {
   std::shared_ptr<HidScript> script_;
 };
 
-// A bus of scripted devices by path, in enumeration order; a path without a script cannot be opened.
+// A bus of scripted devices by path, in enumeration order. Each is listed with the ids it was added with,
+// which its attributes repeat unless the test changes them.
 class ScriptedHidBackend final : public HidBackend {
  public:
-  std::shared_ptr<HidScript> Add(const std::string& path, bool opens = true) {
+  std::shared_ptr<HidScript> Add(const std::string& path, std::uint16_t vendorId = kLinkoraVendorId,
+                                 std::uint16_t productId = kLinkoraProductId) {
     auto script = std::make_shared<HidScript>();
-    paths_.push_back(path);
-    if (opens) scripts_[path] = script;
+    script->attributes = HidAttributes{vendorId, productId, 1};
+    devices_.push_back({path, vendorId, productId});
+    scripts_[path] = script;
     return script;
   }
   void FailEnumeration() { enumerationFails_ = true; }
   int Opens() const { return opens_; }
+  int Enumerations() const { return enumerations_; }
 
-  std::optional<std::vector<std::string>> EnumerateDevicePaths() override {
+  std::optional<std::vector<HidDeviceInfo>> EnumerateDevices() override {
+    ++enumerations_;
     if (enumerationFails_) return std::nullopt;
-    return paths_;
+    return devices_;
   }
-  std::unique_ptr<HidDevice> Open(const std::string& path) override {
+  HidOpenOutcome Open(const std::string& path) override {
     ++opens_;
     const auto found = scripts_.find(path);
-    if (found == scripts_.end()) return nullptr;
-    return std::make_unique<ScriptedHidDevice>(found->second);
+    if (found == scripts_.end()) return {nullptr, "No such file or directory"};
+    HidScript& script = *found->second;
+    ++script.opens;
+    if (!script.openError.empty()) return {nullptr, script.openError};
+    return {std::make_unique<ScriptedHidDevice>(found->second), {}};
   }
 
  private:
-  std::vector<std::string> paths_;
+  std::vector<HidDeviceInfo> devices_;
   std::map<std::string, std::shared_ptr<HidScript>> scripts_;
   bool enumerationFails_ = false;
   int opens_ = 0;
+  int enumerations_ = 0;
 };
 
 }  // namespace korva::testkit
