@@ -6,8 +6,9 @@
 
 namespace korva {
 
-// Turns SIGINT and SIGTERM into a Qt signal, so the tool ends through its event loop and every file
-// is flushed and closed. BlockTerminationSignals must run before any thread starts.
+// Turns SIGINT, SIGTERM and SIGHUP into a Qt signal, so the window and the tool end through their
+// event loop and every file is flushed and closed. BlockTerminationSignals must run before any thread
+// starts: a thread started earlier keeps the signals unblocked and would be killed by them.
 class TerminationSignals : public QObject {
   Q_OBJECT
 
