@@ -1,6 +1,7 @@
 #include "cli/sample_loop.h"
 
 #include <QCoreApplication>
+#include <cmath>
 #include <cstdio>
 
 #include "cli/commands.h"
@@ -11,7 +12,11 @@ SampleLoop::SampleLoop(const CliCommand& command, AcquisitionCycle& cycle)
     : command_(command), cycle_(cycle) {
   QObject::connect(&termination_, &TerminationSignals::Received, [this] { Finish(0); });
   timeout_.setSingleShot(true);
-  QObject::connect(&timeout_, &QTimer::timeout, [this] { Finish(kExitTimedOut); });
+  QObject::connect(&timeout_, &QTimer::timeout, [this] {
+    if (finished_) return;
+    std::fprintf(stderr, "korva-tav-cli: timed out after %g s\n", *command_.timeoutSeconds);
+    Finish(kExitTimedOut);
+  });
 }
 
 void SampleLoop::Print(const std::string& line) {
@@ -24,7 +29,8 @@ void SampleLoop::Print(const std::string& line) {
 
 int SampleLoop::Run() {
   if (command_.timeoutSeconds) {
-    timeout_.start(std::chrono::milliseconds{static_cast<long>(*command_.timeoutSeconds * 1000)});
+    // The command line bounds the time-out, so its milliseconds fit the timer.
+    timeout_.start(std::chrono::milliseconds{std::lround(std::ceil(*command_.timeoutSeconds * 1000))});
   }
   cycle_.Start();
   return QCoreApplication::exec();
