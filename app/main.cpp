@@ -57,6 +57,7 @@ int main(int argc, char** argv) {
 
   korva::MessageBoxNotifier notifier;
   const korva::SingleInstance instance;
+  if (!instance.Problem().empty()) std::fprintf(stderr, "korva-tav: %s\n", instance.Problem().c_str());
   if (korva::RefuseSecondInstance(instance, notifier)) return 0;
   korva::SystemClock clock;
   korva::Runtime run(clock, *demo, notifier);
