@@ -11,6 +11,7 @@
 #include "app/single_instance.h"
 #include "app/window_command_line.h"
 #include "platform/system_clock.h"
+#include "platform/termination_signals.h"
 #include "runtime/runtime.h"
 
 namespace {
@@ -30,6 +31,8 @@ std::vector<std::string> Arguments(int argc, char** argv) { return {argv + 1, ar
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Qt's platform plugins start threads; the signals must be blocked in all of them.
+  korva::TerminationSignals::BlockTerminationSignals();
   // Help and version need no display, so they are answered before Qt looks for one.
   switch (korva::ParseWindowCommandLine(Arguments(argc, argv)).action) {
     case korva::WindowCommandLine::Action::Help:
@@ -56,6 +59,11 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("TAV"));
   QApplication::setApplicationDisplayName(QStringLiteral("KORVA-TAV"));
   QApplication::setStyle(new HintTimingStyle);
+
+  // A session that ends closes every window the way the user would, message boxes first, so the main
+  // window's close handler saves and releases everything before the event loop ends.
+  korva::TerminationSignals termination;
+  QObject::connect(&termination, &korva::TerminationSignals::Received, &QApplication::closeAllWindows);
 
   korva::MessageBoxNotifier notifier;
   const korva::SingleInstance instance;
