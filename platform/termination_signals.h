@@ -8,7 +8,8 @@ namespace korva {
 
 // Turns SIGINT, SIGTERM and SIGHUP into a Qt signal, so the window and the tool end through their
 // event loop and every file is flushed and closed. BlockTerminationSignals must run before any thread
-// starts: a thread started earlier keeps the signals unblocked and would be killed by them.
+// starts: a thread started earlier leaves the signals unblocked, and one delivered to it still ends the
+// process at once.
 class TerminationSignals : public QObject {
   Q_OBJECT
 
