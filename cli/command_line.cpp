@@ -63,9 +63,13 @@ CliParse HelpText(std::string text) { return CliParse{std::nullopt, std::move(te
 CliParse UsageError(std::string text) { return CliParse{std::nullopt, {}, std::move(text)}; }
 CliParse Chosen(CliCommand command) { return CliParse{std::move(command), {}, {}}; }
 
-// Bounds that keep a count and a time-out in range of the timers and counters that take them.
+// Bounds that keep a count and a time-out in range of the timers and counters that take them; a
+// time-out below the timer's millisecond means nothing.
 constexpr long kMaximumCount = 1'000'000'000;
+constexpr double kMinimumTimeoutSeconds = 0.001;
 constexpr double kMaximumTimeoutSeconds = 1e6;
+const std::string kCountWanted = "a whole number from 1 to 1000000000";
+const std::string kTimeoutWanted = "a number of seconds from 0.001 to 1000000";
 
 std::optional<long> ParseCount(const std::string& text) {
   long value = 0;
@@ -80,7 +84,7 @@ std::optional<double> ParseSeconds(const std::string& text) {
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   // The negated test also refuses "nan".
   if (error != std::errc{} || end != text.data() + text.size() ||
-      !(value > 0 && value <= kMaximumTimeoutSeconds))
+      !(value >= kMinimumTimeoutSeconds && value <= kMaximumTimeoutSeconds))
     return std::nullopt;
   return value;
 }
@@ -113,12 +117,9 @@ class Parser {
     } else if (option == "--demo") {
       TakeDemo(attached.value_or(std::string(sim::kDefaultScenarioName)));
     } else if ((option == "--samples" && !log) || (option == "--rows" && log)) {
-      command_.count = TakeValue(option, attached, ParseCount,
-                                 "a whole number from 1 to " + std::to_string(kMaximumCount));
+      command_.count = TakeValue(option, attached, ParseCount, kCountWanted);
     } else if (option == "--timeout" && !log) {
-      command_.timeoutSeconds = TakeValue(option, attached, ParseSeconds,
-                                          "a number of seconds above 0 and up to " +
-                                              std::to_string(static_cast<long>(kMaximumTimeoutSeconds)));
+      command_.timeoutSeconds = TakeValue(option, attached, ParseSeconds, kTimeoutWanted);
     } else if ((option == "--celsius" || option == "--fahrenheit") && !attached &&
                command_.kind == CliCommandKind::Status) {
       command_.unit = option == "--celsius" ? TemperatureUnit::Celsius : TemperatureUnit::Fahrenheit;

@@ -1,6 +1,7 @@
 #include "cli/sample_loop.h"
 
 #include <QCoreApplication>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -14,7 +15,13 @@ SampleLoop::SampleLoop(const CliCommand& command, AcquisitionCycle& cycle)
   timeout_.setSingleShot(true);
   QObject::connect(&timeout_, &QTimer::timeout, [this] {
     if (finished_) return;
-    std::fprintf(stderr, "korva-tav-cli: timed out after %g s\n", *command_.timeoutSeconds);
+    // The seconds as given, without the exponent that %g would write for a million; the command line
+    // keeps them from 0.001 to 1000000, so they fit.
+    char seconds[32];
+    const auto written =
+        std::to_chars(seconds, seconds + sizeof seconds, *command_.timeoutSeconds, std::chars_format::fixed);
+    std::fprintf(stderr, "korva-tav-cli: timed out after %.*s s\n", static_cast<int>(written.ptr - seconds),
+                 seconds);
     Finish(kExitTimedOut);
   });
 }

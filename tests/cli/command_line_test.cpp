@@ -63,6 +63,8 @@ TEST(CommandLineTest, ParsesTheFixedContract) {
       {{"telemetry", "--timeout", "1e300"}, false, false, {}, {}, {}, ""},
       {{"telemetry", "--timeout", "1000000.5"}, false, false, {}, {}, {}, ""},
       {{"telemetry", "--timeout", "0"}, false, false, {}, {}, {}, ""},
+      {{"telemetry", "--timeout", "0.0009"}, false, false, {}, {}, {}, ""},
+      {{"telemetry", "--timeout", "1e-300"}, false, false, {}, {}, {}, ""},
       {{"status", "--celsius=yes"}, false, false, {}, {}, {}, ""},
       {{"--version"}, false, true, {}, {}, {}, ""},
   };
@@ -92,7 +94,7 @@ TEST(CommandLineTest, UsageErrorsCarryTheUsage) {
 TEST(CommandLineTest, OutOfRangeValuesNameTheOptionAndTheRange) {
   const std::pair<std::vector<std::string>, std::string> cases[] = {
       {{"telemetry", "--timeout", "inf"},
-       "korva-tav-cli: --timeout needs a number of seconds above 0 and up to 1000000"},
+       "korva-tav-cli: --timeout needs a number of seconds from 0.001 to 1000000"},
       {{"status", "--samples=0"}, "korva-tav-cli: --samples needs a whole number from 1 to 1000000000"},
       {{"log", "a.txt", "--rows", "1e99"}, "korva-tav-cli: --rows needs a whole number from 1 to 1000000000"},
   };
