@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QMessageBox>
+#include <QProcessEnvironment>
 #include <QProxyStyle>
 #include <QScreen>
 #include <QSettings>
@@ -8,9 +9,10 @@
 #include "app/main_window.h"
 #include "app/message_box_notifier.h"
 #include "app/single_instance.h"
+#include "app/window_command_line.h"
 #include "platform/system_clock.h"
+#include "platform/termination_signals.h"
 #include "runtime/runtime.h"
-#include "sim/scenario.h"
 
 namespace {
 
@@ -24,41 +26,50 @@ class HintTimingStyle : public QProxyStyle {
   }
 };
 
-// Demo mode is the only option: "--demo" or "--demo=SCENARIO" runs the window on the simulated Linkora.
-// Nothing for a command line that asks for anything else.
-std::optional<std::optional<std::string>> DemoScenario(int argc, char** argv) {
-  if (argc == 1) return std::optional<std::string>();
-  if (argc != 2) return std::nullopt;
-  const std::string_view option = argv[1];
-  const std::string scenario = option == "--demo"              ? std::string(korva::sim::kDefaultScenarioName)
-                               : option.starts_with("--demo=") ? std::string(option.substr(7))
-                                                               : std::string();
-  if (!korva::sim::ScenarioFromName(scenario)) return std::nullopt;
-  return std::optional<std::string>(scenario);
-}
-
-void PrintUsage() {
-  std::fprintf(stderr, "Usage: korva-tav [--demo[=%s]]\n", korva::sim::JoinedScenarioNames("|").c_str());
-}
+std::vector<std::string> Arguments(int argc, char** argv) { return {argv + 1, argv + argc}; }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const auto demo = DemoScenario(argc, argv);
-  if (!demo) {
-    PrintUsage();
-    return 2;
+  // Qt's platform plugins start threads; the signals must be blocked in all of them.
+  korva::TerminationSignals::BlockTerminationSignals();
+  // Help and version need no display, so they are answered before Qt looks for one.
+  switch (korva::ParseWindowCommandLine(Arguments(argc, argv)).action) {
+    case korva::WindowCommandLine::Action::Help:
+      std::fputs(korva::WindowHelp().c_str(), stdout);
+      return 0;
+    case korva::WindowCommandLine::Action::Version:
+      std::fputs(korva::WindowVersion().c_str(), stdout);
+      return 0;
+    default:
+      break;
+  }
+  // Qt would abort without a display.
+  if (!korva::DisplayAvailable(Arguments(argc, argv), QProcessEnvironment::systemEnvironment())) {
+    std::fputs(korva::kNoDisplayMessage, stderr);
+    return 1;
   }
   QApplication app(argc, argv);
+  const korva::WindowCommandLine command = korva::ParseWindowCommandLine(Arguments(argc, argv));
+  if (command.action == korva::WindowCommandLine::Action::UsageError) {
+    std::fprintf(stderr, "korva-tav: %s\n%s", command.error.c_str(), korva::WindowUsage().c_str());
+    return 2;
+  }
   QApplication::setOrganizationName(QStringLiteral("Brindale"));
   QApplication::setApplicationName(QStringLiteral("TAV"));
   QApplication::setStyle(new HintTimingStyle);
 
+  // A session that ends closes every window the way the user would, message boxes first, so the main
+  // window's close handler saves and releases everything before the event loop ends.
+  korva::TerminationSignals termination;
+  QObject::connect(&termination, &korva::TerminationSignals::Received, &QApplication::closeAllWindows);
+
   korva::MessageBoxNotifier notifier;
   const korva::SingleInstance instance;
+  if (!instance.Problem().empty()) std::fprintf(stderr, "korva-tav: %s\n", instance.Problem().c_str());
   if (korva::RefuseSecondInstance(instance, notifier)) return 0;
   korva::SystemClock clock;
-  korva::Runtime run(clock, *demo, notifier);
+  korva::Runtime run(clock, command.demoScenario, notifier);
   QSettings preferences;
   korva::TMainTAVForm window(run.Cycle, preferences, notifier);
   notifier.SetParent(&window);

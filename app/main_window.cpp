@@ -21,14 +21,16 @@ const PerPicture<const char*> kArtwork{":/artwork/port_regulator.svg", ":/artwor
                                        ":/artwork/battery.svg",        ":/artwork/star_alternator.svg"};
 
 // Modal commands hold acquisition (and the display, unless told otherwise) for as long as they run,
-// and resume them however they end.
+// and resume them however they end, unless the window closed meanwhile (the session ended).
 class TimerPause {
  public:
-  TimerPause(AcquisitionCycle& cycle, QTimer& display) : cycle_(cycle), display_(display) {
+  TimerPause(AcquisitionCycle& cycle, QTimer& display, const bool& windowClosed)
+      : cycle_(cycle), display_(display), windowClosed_(windowClosed) {
     cycle_.Stop();
     display_.stop();
   }
   ~TimerPause() {
+    if (windowClosed_) return;
     cycle_.Start();
     display_.start();
   }
@@ -38,6 +40,7 @@ class TimerPause {
  private:
   AcquisitionCycle& cycle_;
   QTimer& display_;
+  const bool& windowClosed_;
 };
 
 void SetTextIfChanged(QPlainTextEdit* memo, const QStringList& lines) {
@@ -253,7 +256,7 @@ void TMainTAVForm::resizeEvent(QResizeEvent* event) {
 
 void TMainTAVForm::DataLoggingMenuClick() {
   {
-    TimerPause pause(cycle_, ShowSystemStateTimer);
+    TimerPause pause(cycle_, ShowSystemStateTimer, closed_);
     if (logger_.IsOn()) {
       logger_.Stop();
     } else if (SaveDataDialog.exec() == QDialog::Accepted && !SaveDataDialog.selectedFiles().isEmpty()) {

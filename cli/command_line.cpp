@@ -15,7 +15,8 @@ const std::string kToolUsage =
     "  status      print what the main window shows as one JSON line per display tick\n"
     "  log FILE    record the telemetry to a tab-separated data log, one row every 4 seconds\n"
     "\n"
-    "Run 'korva-tav-cli COMMAND --help' for the options of a command.\n";
+    "Run 'korva-tav-cli COMMAND --help' for the options of a command;\n"
+    "'korva-tav-cli --version' prints the version.\n";
 
 std::string DemoHelp() {
   const std::string names = sim::JoinedScenarioNames(", ");
@@ -62,11 +63,29 @@ CliParse HelpText(std::string text) { return CliParse{std::nullopt, std::move(te
 CliParse UsageError(std::string text) { return CliParse{std::nullopt, {}, std::move(text)}; }
 CliParse Chosen(CliCommand command) { return CliParse{std::move(command), {}, {}}; }
 
-template <typename Number>
-std::optional<Number> ParsePositive(const std::string& text) {
-  Number value{};
+// Bounds that keep a count and a time-out in range of the timers and counters that take them; a
+// time-out below the timer's millisecond means nothing.
+constexpr long kMaximumCount = 1'000'000'000;
+constexpr double kMinimumTimeoutSeconds = 0.001;
+constexpr double kMaximumTimeoutSeconds = 1e6;
+const std::string kCountWanted = "a whole number from 1 to 1000000000";
+const std::string kTimeoutWanted = "a number of seconds from 0.001 to 1000000";
+
+std::optional<long> ParseCount(const std::string& text) {
+  long value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc{} || end != text.data() + text.size() || !(value > 0)) return std::nullopt;
+  if (error != std::errc{} || end != text.data() + text.size() || value < 1 || value > kMaximumCount)
+    return std::nullopt;
+  return value;
+}
+
+std::optional<double> ParseSeconds(const std::string& text) {
+  double value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  // The negated test also refuses "nan".
+  if (error != std::errc{} || end != text.data() + text.size() ||
+      !(value >= kMinimumTimeoutSeconds && value <= kMaximumTimeoutSeconds))
+    return std::nullopt;
   return value;
 }
 
@@ -87,20 +106,24 @@ class Parser {
 
  private:
   void TakeArgument(const std::string& argument) {
-    if (argument == "--help" || argument == "-h") {
+    // "--option=value" and "--option value" say the same.
+    const std::size_t equals = argument.find('=');
+    const std::string option = argument.starts_with("--") ? argument.substr(0, equals) : argument;
+    const std::optional<std::string> attached =
+        option.size() < argument.size() ? std::optional(argument.substr(equals + 1)) : std::nullopt;
+    const bool log = command_.kind == CliCommandKind::Log;
+    if (option == "--help" || option == "-h") {
       helpWanted_ = true;
-    } else if (argument == "--demo" || argument.starts_with("--demo=")) {
-      TakeDemo(argument == "--demo" ? std::string(sim::kDefaultScenarioName) : argument.substr(7));
-    } else if (argument == "--samples" && command_.kind != CliCommandKind::Log) {
-      command_.count = TakeValue<long>(argument);
-    } else if (argument == "--rows" && command_.kind == CliCommandKind::Log) {
-      command_.count = TakeValue<long>(argument);
-    } else if (argument == "--timeout" && command_.kind != CliCommandKind::Log) {
-      command_.timeoutSeconds = TakeValue<double>(argument);
-    } else if ((argument == "--celsius" || argument == "--fahrenheit") &&
+    } else if (option == "--demo") {
+      TakeDemo(attached.value_or(std::string(sim::kDefaultScenarioName)));
+    } else if ((option == "--samples" && !log) || (option == "--rows" && log)) {
+      command_.count = TakeValue(option, attached, ParseCount, kCountWanted);
+    } else if (option == "--timeout" && !log) {
+      command_.timeoutSeconds = TakeValue(option, attached, ParseSeconds, kTimeoutWanted);
+    } else if ((option == "--celsius" || option == "--fahrenheit") && !attached &&
                command_.kind == CliCommandKind::Status) {
-      command_.unit = argument == "--celsius" ? TemperatureUnit::Celsius : TemperatureUnit::Fahrenheit;
-    } else if (command_.kind == CliCommandKind::Log && command_.file.empty() && !argument.starts_with("-")) {
+      command_.unit = option == "--celsius" ? TemperatureUnit::Celsius : TemperatureUnit::Fahrenheit;
+    } else if (log && command_.file.empty() && !argument.starts_with("-")) {
       command_.file = argument;
     } else {
       error_ = "unexpected argument '" + argument + "'";
@@ -112,14 +135,16 @@ class Parser {
     command_.demoScenario = scenario;
   }
 
-  template <typename Number>
-  std::optional<Number> TakeValue(const std::string& option) {
-    if (next_ == arguments_.size()) {
+  // The option's value, attached or the next argument, parsed; what it should have been when it is not.
+  template <typename Parse>
+  auto TakeValue(const std::string& option, const std::optional<std::string>& attached, Parse parse,
+                 const std::string& wanted) -> decltype(parse(std::string())) {
+    if (!attached && next_ == arguments_.size()) {
       error_ = option + " needs a value";
       return std::nullopt;
     }
-    const auto value = ParsePositive<Number>(arguments_[next_++]);
-    if (!value) error_ = option + " needs a positive number";
+    const auto value = parse(attached ? *attached : arguments_[next_++]);
+    if (!value) error_ = option + " needs " + wanted;
     return value;
   }
 
@@ -136,6 +161,7 @@ CliParse ParseCommandLine(const std::vector<std::string>& arguments) {
   if (arguments.empty()) return UsageError(kToolUsage);
   const std::string& name = arguments.front();
   if (name == "--help" || name == "-h") return HelpText(kToolUsage);
+  if (name == "--version") return HelpText("korva-tav-cli " KORVA_VERSION "\n");
   const std::vector<std::string> rest(arguments.begin() + 1, arguments.end());
   if (name == "telemetry") return Parser(CliCommandKind::Telemetry, rest).Run();
   if (name == "status") return Parser(CliCommandKind::Status, rest).Run();

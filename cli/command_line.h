@@ -22,7 +22,7 @@ struct CliCommand {
   std::string file;
 };
 
-// What the command line asks for: a command to run, a help text to print, or a usage error.
+// What the command line asks for: a command to run, a help or version text to print, or a usage error.
 struct CliParse {
   std::optional<CliCommand> command;
   std::string help;

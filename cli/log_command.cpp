@@ -2,9 +2,9 @@
 
 #include "cli/commands.h"
 #include "cli/stderr_notifier.h"
-#include "cli/termination_signals.h"
 #include "logging/data_logger.h"
 #include "platform/system_clock.h"
+#include "platform/termination_signals.h"
 #include "runtime/runtime.h"
 
 namespace korva {

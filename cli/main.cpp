@@ -3,7 +3,7 @@
 
 #include "cli/command_line.h"
 #include "cli/commands.h"
-#include "cli/termination_signals.h"
+#include "platform/termination_signals.h"
 
 int main(int argc, char** argv) {
   korva::TerminationSignals::BlockTerminationSignals();

@@ -1,6 +1,8 @@
 #include "cli/sample_loop.h"
 
 #include <QCoreApplication>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 
 #include "cli/commands.h"
@@ -11,7 +13,17 @@ SampleLoop::SampleLoop(const CliCommand& command, AcquisitionCycle& cycle)
     : command_(command), cycle_(cycle) {
   QObject::connect(&termination_, &TerminationSignals::Received, [this] { Finish(0); });
   timeout_.setSingleShot(true);
-  QObject::connect(&timeout_, &QTimer::timeout, [this] { Finish(kExitTimedOut); });
+  QObject::connect(&timeout_, &QTimer::timeout, [this] {
+    if (finished_) return;
+    // The seconds as given, without the exponent that %g would write for a million; the command line
+    // keeps them from 0.001 to 1000000, so they fit.
+    char seconds[32];
+    const auto written =
+        std::to_chars(seconds, seconds + sizeof seconds, *command_.timeoutSeconds, std::chars_format::fixed);
+    std::fprintf(stderr, "korva-tav-cli: timed out after %.*s s\n", static_cast<int>(written.ptr - seconds),
+                 seconds);
+    Finish(kExitTimedOut);
+  });
 }
 
 void SampleLoop::Print(const std::string& line) {
@@ -24,7 +36,8 @@ void SampleLoop::Print(const std::string& line) {
 
 int SampleLoop::Run() {
   if (command_.timeoutSeconds) {
-    timeout_.start(std::chrono::milliseconds{static_cast<long>(*command_.timeoutSeconds * 1000)});
+    // The command line bounds the time-out, so its milliseconds fit the timer.
+    timeout_.start(std::chrono::milliseconds{std::lround(std::ceil(*command_.timeoutSeconds * 1000))});
   }
   cycle_.Start();
   return QCoreApplication::exec();

@@ -5,7 +5,7 @@
 
 #include "acquisition/acquisition_cycle.h"
 #include "cli/command_line.h"
-#include "cli/termination_signals.h"
+#include "platform/termination_signals.h"
 
 namespace korva {
 

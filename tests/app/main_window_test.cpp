@@ -121,6 +121,20 @@ TEST_F(MainWindowTest, AboutBoxKeepsAcquisitionAndDisplayRunning) {
   EXPECT_TRUE(Timer("ShowSystemStateTimer")->isActive());
 }
 
+// The end of a session closes every window, a modal command's first: the command must not start the
+// timers again on a window that has closed meanwhile.
+TEST_F(MainWindowTest, ClosingEverythingDuringAModalCommandLeavesTheWindowClosed) {
+  window.DisplayTemperaturesFClick();
+  window.show();
+  WhenModalOpens([](QWidget*) { QApplication::closeAllWindows(); });
+  window.AboutMenuClick();
+  EXPECT_FALSE(window.isVisible());
+  EXPECT_FALSE(run.Cycle.IsStarted());
+  EXPECT_FALSE(Timer("ShowSystemStateTimer")->isActive());
+  QSettings reread(dir.filePath("TAV.conf"), QSettings::IniFormat);
+  EXPECT_EQ(reread.value("ShowTemperatureC").toInt(), 0);
+}
+
 TEST_F(MainWindowTest, DataLoggingStartsOnAChosenFileAndStops) {
   const QString path = dir.filePath("boat.txt");
   bool acquiring = true;

@@ -99,11 +99,13 @@ TEST(CliProcessTest, TimeoutWithoutADeviceEndsWithStatus3) {
   const Outcome run = RunCli({"telemetry", "--timeout", "0.3"});
   EXPECT_EQ(run.exitCode, 3);
   EXPECT_TRUE(run.lines.isEmpty());
+  EXPECT_TRUE(run.errors.endsWith("korva-tav-cli: timed out after 0.3 s\n")) << run.errors.toStdString();
 }
 
 TEST(CliProcessTest, UsageErrorsEndWithStatus2AndTheUsage) {
   for (const QStringList& arguments :
-       {QStringList{}, QStringList{"telemetry", "--samples"}, QStringList{"log"}}) {
+       {QStringList{}, QStringList{"telemetry", "--samples"}, QStringList{"log"},
+        QStringList{"telemetry", "--timeout", "inf"}, QStringList{"status", "--samples=1e99"}}) {
     const Outcome run = RunCli(arguments);
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_TRUE(run.errors.contains("Usage: korva-tav-cli")) << run.errors.toStdString();
@@ -111,6 +113,9 @@ TEST(CliProcessTest, UsageErrorsEndWithStatus2AndTheUsage) {
   const Outcome help = RunCli({"telemetry", "--help"});
   EXPECT_EQ(help.exitCode, 0);
   EXPECT_TRUE(help.lines.front().startsWith("Usage: korva-tav-cli telemetry"));
+  const Outcome version = RunCli({"--version"});
+  EXPECT_EQ(version.exitCode, 0);
+  EXPECT_EQ(version.lines, QList<QByteArray>{"korva-tav-cli " KORVA_VERSION});
 }
 
 TEST(CliProcessTest, LogThatCannotOpenItsFileEndsWithStatus1AndTheReason) {

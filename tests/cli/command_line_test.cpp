@@ -45,6 +45,28 @@ TEST(CommandLineTest, ParsesTheFixedContract) {
       {{"log"}, false, false, {}, {}, {}, ""},
       {{"log", "a.txt", "b.txt"}, false, false, {}, {}, {}, ""},
       {{"log", "a.txt", "--timeout", "3"}, false, false, {}, {}, {}, ""},
+      {{"telemetry", "--samples=3", "--timeout=2.5"}, true, false, {}, 3, 2.5, ""},
+      {{"log", "--rows=2", "a=b.txt"}, true, false, {}, 2, {}, "a=b.txt"},
+      {{"telemetry", "--samples", "1000000000", "--timeout", "1e6"}, true, false, {}, 1000000000, 1e6, ""},
+      {{"telemetry", "--timeout", "0.001"}, true, false, {}, {}, 0.001, ""},
+      {{"telemetry", "--samples="}, false, false, {}, {}, {}, ""},
+      {{"telemetry", "--samples", "1000000001"}, false, false, {}, {}, {}, ""},
+      {{"telemetry", "--samples", "99999999999999999999999"}, false, false, {}, {}, {}, ""},
+      {{"telemetry", "--samples", "1e99"}, false, false, {}, {}, {}, ""},
+      {{"telemetry", "--samples", "2.5"}, false, false, {}, {}, {}, ""},
+      {{"telemetry", "--samples=-1"}, false, false, {}, {}, {}, ""},
+      {{"log", "a.txt", "--rows", "0"}, false, false, {}, {}, {}, ""},
+      {{"log", "a.txt", "--rows=1e99"}, false, false, {}, {}, {}, ""},
+      {{"log", "a.txt", "--rows", "-1"}, false, false, {}, {}, {}, ""},
+      {{"telemetry", "--timeout", "inf"}, false, false, {}, {}, {}, ""},
+      {{"telemetry", "--timeout=nan"}, false, false, {}, {}, {}, ""},
+      {{"telemetry", "--timeout", "1e300"}, false, false, {}, {}, {}, ""},
+      {{"telemetry", "--timeout", "1000000.5"}, false, false, {}, {}, {}, ""},
+      {{"telemetry", "--timeout", "0"}, false, false, {}, {}, {}, ""},
+      {{"telemetry", "--timeout", "0.0009"}, false, false, {}, {}, {}, ""},
+      {{"telemetry", "--timeout", "1e-300"}, false, false, {}, {}, {}, ""},
+      {{"status", "--celsius=yes"}, false, false, {}, {}, {}, ""},
+      {{"--version"}, false, true, {}, {}, {}, ""},
   };
   for (const ParseCase& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.arguments));
@@ -67,6 +89,23 @@ TEST(CommandLineTest, UsageErrorsCarryTheUsage) {
   EXPECT_NE(ParseCommandLine({"log", "--help"}).help.find("legacy-ktr"), std::string::npos);
   EXPECT_EQ(ParseCommandLine({"status", "--celsius"}).command->unit, TemperatureUnit::Celsius);
   EXPECT_EQ(ParseCommandLine({"status"}).command->unit, std::nullopt);
+}
+
+TEST(CommandLineTest, OutOfRangeValuesNameTheOptionAndTheRange) {
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"telemetry", "--timeout", "inf"},
+       "korva-tav-cli: --timeout needs a number of seconds from 0.001 to 1000000"},
+      {{"status", "--samples=0"}, "korva-tav-cli: --samples needs a whole number from 1 to 1000000000"},
+      {{"log", "a.txt", "--rows", "1e99"}, "korva-tav-cli: --rows needs a whole number from 1 to 1000000000"},
+  };
+  for (const auto& [arguments, message] : cases) {
+    SCOPED_TRACE(testing::PrintToString(arguments));
+    EXPECT_TRUE(ParseCommandLine(arguments).error.starts_with(message + "\n"));
+  }
+}
+
+TEST(CommandLineTest, VersionComesFromTheProject) {
+  EXPECT_EQ(ParseCommandLine({"--version"}).help, "korva-tav-cli " KORVA_VERSION "\n");
 }
 
 }  // namespace

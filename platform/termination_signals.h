@@ -6,8 +6,10 @@
 
 namespace korva {
 
-// Turns SIGINT and SIGTERM into a Qt signal, so the tool ends through its event loop and every file
-// is flushed and closed. BlockTerminationSignals must run before any thread starts.
+// Turns SIGINT, SIGTERM and SIGHUP into a Qt signal, so the window and the tool end through their
+// event loop and every file is flushed and closed. BlockTerminationSignals must run before any thread
+// starts: a thread started earlier leaves the signals unblocked, and one delivered to it still ends the
+// process at once.
 class TerminationSignals : public QObject {
   Q_OBJECT
 

@@ -1,4 +1,4 @@
-#include "cli/termination_signals.h"
+#include "platform/termination_signals.h"
 
 #include <sys/signalfd.h>
 #include <unistd.h>
@@ -13,6 +13,7 @@ sigset_t TerminationSet() {
   sigemptyset(&set);
   sigaddset(&set, SIGINT);
   sigaddset(&set, SIGTERM);
+  sigaddset(&set, SIGHUP);
   return set;
 }
 

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QProcessEnvironment>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace korva {
+
+// What the window's command line asks for once Qt has taken its own options.
+struct WindowCommandLine {
+  enum class Action { Run, Help, Version, UsageError };
+  Action action = Action::Run;
+  // Set when the simulated Linkora stands in for the device: the scenario's name.
+  std::optional<std::string> demoScenario;
+  // What was wrong, for a usage error.
+  std::string error;
+};
+
+// --help and --version win wherever they stand, so they are answered before Qt (and a display) is
+// needed; anything else but the demo option is a usage error.
+WindowCommandLine ParseWindowCommandLine(const std::vector<std::string>& arguments);
+
+std::string WindowUsage();
+std::string WindowHelp();
+std::string WindowVersion();
+
+// False when Qt would find no display to open the window on: no X11 or Wayland display and no platform
+// chosen on the command line or in QT_QPA_PLATFORM.
+bool DisplayAvailable(const std::vector<std::string>& arguments, const QProcessEnvironment& environment);
+
+inline constexpr const char* kNoDisplayMessage =
+    "korva-tav: no display to open the window on (DISPLAY and WAYLAND_DISPLAY are unset).\n"
+    "Use korva-tav-cli for the terminal.\n";
+
+}  // namespace korva
