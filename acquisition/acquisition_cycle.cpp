@@ -30,6 +30,7 @@ void AcquisitionCycle::LocalDataAcquisitionTimerTimer() {
   if (polled) emit SampleReady(session_.Sample());
   tickRunning_ = false;
   if (started_) timer_.start();
+  emit TickEnded();
 }
 
 // The interval follows the link that was polled, even when the poll has just lost it.

@@ -31,6 +31,8 @@ class AcquisitionCycle : public QObject {
   void Start();
   void Stop();
   bool IsStarted() const { return started_; }
+  // True while a tick runs, also while its poll waits and other handlers run inside that wait.
+  bool TickRunning() const { return tickRunning_; }
   std::chrono::milliseconds Interval() const { return timer_.intervalAsDuration(); }
 
   // One acquisition tick; does nothing when called while another tick is still running.
@@ -46,6 +48,8 @@ class AcquisitionCycle : public QObject {
  signals:
   // After every tick that ran a poll: the record and the link as the poll left them.
   void SampleReady(const korva::TelemetrySample& sample);
+  // At the end of every tick, once nothing of it is waiting any more.
+  void TickEnded();
   // The pair of present regulators differs from the previous tick: the picture must be laid out again.
   void PresenceChanged();
 

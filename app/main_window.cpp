@@ -269,8 +269,21 @@ void TMainTAVForm::DataLoggingMenuClick() {
 }
 
 void TMainTAVForm::DataLoggingEnded(bool failed) {
-  if (failed) notifier_.ShowError(logger_.ErrorText().toStdString());
   ShowDataLoggingCommand();
+  if (failed) ShowErrorWhenIdle(logger_.ErrorText());
+}
+
+// A modal box opened from a timer handler would hold whatever that handler interrupted: inside a poll's
+// wait, acquisition would stand still until the user answers while the display shows the last frame as
+// live. The box comes once the running handlers, and an acquisition tick they ran within, have returned.
+void TMainTAVForm::ShowErrorWhenIdle(const QString& text) {
+  const auto show = [this, text] { notifier_.ShowError(text.toStdString()); };
+  if (cycle_.TickRunning()) {
+    connect(&cycle_, &AcquisitionCycle::TickEnded, this, show,
+            static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+  } else {
+    QTimer::singleShot(0, this, show);
+  }
 }
 
 void TMainTAVForm::ShowDataLoggingCommand() {

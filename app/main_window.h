@@ -55,6 +55,7 @@ class TMainTAVForm : public QMainWindow {
   void SavePreferences();
   void ApplyDisplayState(const DisplayState& state);
   void DataLoggingEnded(bool failed);
+  void ShowErrorWhenIdle(const QString& text);
   void ShowDataLoggingCommand();
   void FormClose();
 

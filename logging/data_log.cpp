@@ -113,7 +113,8 @@ bool DataLog::Start(const QString& path) {
   errorText_.clear();
   file_.setFileName(path);
   // Unbuffered: each line is handed to the system as it is written.
-  const bool started = file_.open(QIODevice::Append | QIODevice::Unbuffered) && WriteLine(DataLogHeader());
+  if (!file_.open(QIODevice::Append | QIODevice::Unbuffered)) failureReason_ = file_.errorString();
+  const bool started = file_.isOpen() && WriteLine(DataLogHeader());
   if (!started) Fail(QStringLiteral("Could not start data logging to %1").arg(path));
   return started;
 }
@@ -131,13 +132,26 @@ bool DataLog::Tick(const TelemetryRecord& record) {
 
 void DataLog::Stop() { file_.close(); }
 
+// A line goes in whole or not at all: after a failed write the file is cut back to where the line
+// began, so no fragment without a line end is left for a later start to append its header to. A short
+// write is retried, so that a full disk is reported with the system's reason.
 bool DataLog::WriteLine(const QString& line) {
   const QByteArray bytes = (line + QStringLiteral("\r\n")).toLocal8Bit();
-  return file_.write(bytes) == bytes.size();
+  const qint64 lineStart = file_.size();
+  for (qint64 written = 0; written < bytes.size();) {
+    const qint64 count = file_.write(bytes.constData() + written, bytes.size() - written);
+    if (count <= 0) {
+      failureReason_ = file_.errorString();
+      file_.resize(lineStart);
+      return false;
+    }
+    written += count;
+  }
+  return true;
 }
 
 void DataLog::Fail(const QString& headline) {
-  errorText_ = headline + u'\r' + file_.errorString();
+  errorText_ = headline + u'\r' + failureReason_;
   file_.close();
 }
 

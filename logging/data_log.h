@@ -53,6 +53,8 @@ class DataLog {
   QLocale locale_;
   QFile file_;
   QString errorText_;
+  // The system's word on the last failed open or write.
+  QString failureReason_;
 };
 
 }  // namespace korva

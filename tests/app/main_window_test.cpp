@@ -14,6 +14,7 @@
 #include "about/about_form.h"
 #include "display/system_layout.h"
 #include "runtime/runtime.h"
+#include "tests/support/file_size_cap.h"
 #include "tests/support/manual_clock.h"
 #include "tests/support/recording_notifier.h"
 
@@ -163,6 +164,42 @@ TEST_F(MainWindowTest, DataLoggingStartsOnAChosenFileAndStops) {
   ASSERT_EQ(lines.size(), 3) << "header, one row, and the end of the last line";
   EXPECT_TRUE(lines[1].startsWith("ZENA\t"));
   EXPECT_TRUE(notifier.errors.empty());
+}
+
+// A row that cannot be written ends logging at once, and the message waits until the acquisition tick
+// that the logging tick ran within has returned: a modal box inside the tick would hold acquisition.
+TEST_F(MainWindowTest, ALoggingFailureInsideATickIsToldOnceTheTickHasReturned) {
+  const QString path = dir.filePath("boat.txt");
+  WhenModalOpens([&](QWidget* modal) {
+    auto* dialog = qobject_cast<QFileDialog*>(modal);
+    ASSERT_NE(dialog, nullptr);
+    dialog->selectFile(path);
+    static_cast<QDialog*>(dialog)->done(QDialog::Accepted);
+  });
+  window.DataLoggingMenuClick();
+  ASSERT_TRUE(Timer("DataLoggingTimer")->isActive());
+
+  auto* logger = window.findChild<DataLogger*>();
+  bool toldWithinTheTick = true;
+  QObject::connect(
+      &run.Cycle, &AcquisitionCycle::SampleReady, &window,
+      [&] {
+        const testkit::FileSizeCap noMoreRoom(static_cast<rlim_t>(QFile(path).size()));
+        logger->DataLoggingTimerTimer();
+        toldWithinTheTick = !notifier.errors.empty();
+      },
+      Qt::SingleShotConnection);
+  run.Cycle.LocalDataAcquisitionTimerTimer();
+  EXPECT_FALSE(toldWithinTheTick);
+  EXPECT_EQ(Action("DataLoggingMenu")->text(), "Start Data Logging");
+  EXPECT_FALSE(Timer("DataLoggingTimer")->isActive());
+  EXPECT_TRUE(notifier.errors.empty());
+
+  QCoreApplication::processEvents();
+  ASSERT_EQ(notifier.errors.size(), 1u);
+  EXPECT_EQ(notifier.errors[0], "Data logging to " + path.toStdString() +
+                                    " stopped because a row could not be written\rFile too large");
+  EXPECT_TRUE(run.Cycle.IsStarted());
 }
 
 TEST_F(MainWindowTest, DataLoggingToAnUnusableFileSaysWhyAndStaysOff) {

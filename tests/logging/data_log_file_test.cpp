@@ -1,11 +1,10 @@
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <QFile>
 #include <QTemporaryDir>
-#include <csignal>
 
 #include "logging/data_log.h"
+#include "tests/support/file_size_cap.h"
 
 namespace korva {
 namespace {
@@ -31,28 +30,6 @@ QByteArray Contents(const QString& path) {
   QFile file(path);
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
-
-// Caps the size of files this process writes, so that a write fails part-way through a run the way it
-// does on a full disk. The signal that would otherwise end the process is ignored meanwhile.
-class FileSizeCap {
- public:
-  explicit FileSizeCap(rlim_t bytes) : previousHandler_(std::signal(SIGXFSZ, SIG_IGN)) {
-    getrlimit(RLIMIT_FSIZE, &previousLimit_);
-    rlimit capped = previousLimit_;
-    capped.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &capped);
-  }
-  ~FileSizeCap() {
-    setrlimit(RLIMIT_FSIZE, &previousLimit_);
-    std::signal(SIGXFSZ, previousHandler_);
-  }
-  FileSizeCap(const FileSizeCap&) = delete;
-  FileSizeCap& operator=(const FileSizeCap&) = delete;
-
- private:
-  rlimit previousLimit_{};
-  void (*previousHandler_)(int);
-};
 
 class DataLogFileTest : public testing::Test {
  protected:
@@ -131,19 +108,30 @@ TEST_F(DataLogFileTest, StartFailsAtOnceNamingTheFileAndTheReason) {
   EXPECT_TRUE(log_.ErrorText().isEmpty());
 }
 
-TEST_F(DataLogFileTest, FailedRowEndsLoggingWithAMessageAndKeepsEarlierRows) {
-  const QString path = PathOf("full.txt");
-  ASSERT_TRUE(log_.Start(path));
-  ASSERT_TRUE(log_.Tick(kFirst));
-  {
-    const FileSizeCap noMoreRoom(static_cast<rlim_t>(HeaderLine().size() + RowLine(kFirst).size()));
-    EXPECT_FALSE(log_.Tick(kSecond));
+// The file reaches its limit exactly at the end of the first row, or part-way into the second: either
+// way the second row leaves no fragment, and the system's reason is told.
+TEST_F(DataLogFileTest, FailedRowEndsLoggingWithAMessageAndKeepsEarlierRowsWhole) {
+  for (const rlim_t roomForSecondRow : {0, 10}) {
+    SCOPED_TRACE(roomForSecondRow);
+    const QString path = PathOf(QString("full-%1.txt").arg(roomForSecondRow));
+    ASSERT_TRUE(log_.Start(path));
+    ASSERT_TRUE(log_.Tick(kFirst));
+    {
+      const testkit::FileSizeCap noMoreRoom(
+          static_cast<rlim_t>(HeaderLine().size() + RowLine(kFirst).size()) + roomForSecondRow);
+      EXPECT_FALSE(log_.Tick(kSecond));
+    }
+    EXPECT_FALSE(log_.IsOn());
+    EXPECT_EQ(
+        log_.ErrorText(),
+        QString("Data logging to %1 stopped because a row could not be written\rFile too large").arg(path));
+    EXPECT_EQ(Contents(path), HeaderLine() + RowLine(kFirst));
+
+    // A later start on the same file begins its header on a line of its own.
+    ASSERT_TRUE(log_.Start(path));
+    log_.Stop();
+    EXPECT_EQ(Contents(path), HeaderLine() + RowLine(kFirst) + HeaderLine());
   }
-  EXPECT_FALSE(log_.IsOn());
-  EXPECT_EQ(
-      log_.ErrorText(),
-      QString("Data logging to %1 stopped because a row could not be written\rFile too large").arg(path));
-  EXPECT_EQ(Contents(path), HeaderLine() + RowLine(kFirst));
 }
 
 // A sparse file stands in for a quarter gigabyte of rows. The row that reaches or crosses the limit is
