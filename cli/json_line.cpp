@@ -67,7 +67,10 @@ JsonLine& JsonLine::Add(std::string_view name, double number) {
 
 JsonLine& JsonLine::Add(std::string_view name, const std::vector<std::string>& texts) {
   std::string array = "[";
-  for (const std::string& text : texts) array += (array.size() > 1 ? "," : "") + JsonString(text);
+  for (const std::string& text : texts) {
+    if (array.size() > 1) array += ',';
+    array += JsonString(text);
+  }
   return AddRaw(name, array + "]");
 }
 

@@ -14,9 +14,11 @@
 #include "about/about_form.h"
 #include "display/system_layout.h"
 #include "runtime/runtime.h"
+#include "tests/support/bluetooth_fakes.h"
 #include "tests/support/file_size_cap.h"
 #include "tests/support/manual_clock.h"
 #include "tests/support/recording_notifier.h"
+#include "tests/support/scripted_hid.h"
 
 namespace korva {
 namespace {
@@ -136,6 +138,25 @@ TEST_F(MainWindowTest, ClosingEverythingDuringAModalCommandLeavesTheWindowClosed
   EXPECT_EQ(reread.value("ShowTemperatureC").toInt(), 0);
 }
 
+TEST_F(MainWindowTest, ClosingTakesEveryCloseStep) {
+  const QString path = dir.filePath("boat.txt");
+  WhenModalOpens([&](QWidget* modal) {
+    qobject_cast<QFileDialog*>(modal)->selectFile(path);
+    qobject_cast<QDialog*>(modal)->done(QDialog::Accepted);
+  });
+  window.DataLoggingMenuClick();
+  AcquireAndShow();
+  ASSERT_EQ(run.Session.Link(), LinkKind::VaruUsb);
+  window.close();
+  for (const FlowPipe* pipe : window.findChildren<FlowPipe*>()) EXPECT_FALSE(pipe->Timer.isActive());
+  EXPECT_TRUE(QSettings(dir.filePath("TAV.conf"), QSettings::IniFormat).contains("ShowTemperatureC"));
+  EXPECT_EQ(run.Session.Link(), LinkKind::None) << "the link is closed";
+  EXPECT_FALSE(window.findChild<DataLogger*>()->IsOn());
+  EXPECT_FALSE(Timer("DataLoggingTimer")->isActive());
+  EXPECT_FALSE(run.Cycle.IsStarted());
+  EXPECT_FALSE(Timer("ShowSystemStateTimer")->isActive());
+}
+
 TEST_F(MainWindowTest, DataLoggingStartsOnAChosenFileAndStops) {
   const QString path = dir.filePath("boat.txt");
   bool acquiring = true;
@@ -253,6 +274,66 @@ TEST_F(MainWindowTest, LayoutPlacesEveryGaugeAndKeepsOnePipeTimer) {
     EXPECT_EQ(pipe->geometry(), layout.Pipes[i]);
     EXPECT_EQ(pipe->findChildren<QTimer*>().size(), 1);
   }
+}
+
+// A single regulator moves the picture: once the first poll finds only regulator #1, the window is laid
+// out again for it.
+TEST(MainWindowLayoutTest, APresenceChangeLaysTheWindowOutAgain) {
+  QTemporaryDir dir;
+  QSettings preferences{dir.filePath("TAV.conf"), QSettings::IniFormat};
+  testkit::RecordingNotifier notifier;
+  testkit::ManualClock clock;
+  Runtime run{clock, std::string("single-vsx"), notifier};
+  TMainTAVForm window{run.Cycle, preferences, notifier};
+  window.resize(1200, 860);
+  window.show();
+  const QSize face = window.centralWidget()->size();
+  const auto* voltage = window.findChild<QWidget*>("PortRegulatorVoltageImage");
+  ASSERT_EQ(voltage->geometry(), LayOutSystem(face, {false, false}).Gauges[0]);
+
+  run.Cycle.LocalDataAcquisitionTimerTimer();
+  ASSERT_EQ(run.Cycle.PresenceNow(), (Presence{true, false}));
+  EXPECT_EQ(voltage->geometry(), LayOutSystem(face, {true, false}).Gauges[0]);
+  EXPECT_NE(voltage->geometry(), LayOutSystem(face, {false, false}).Gauges[0]);
+}
+
+// The window on a Linkora Varu over Bluetooth, whose poll waits a second for its answer.
+class BluetoothWindowTest : public testing::Test {
+ protected:
+  BluetoothWindowTest() {
+    radios = testkit::ListedRadios({BluetoothRadio{{testkit::kPairedLinkora}}});
+    testkit::BindLinkoraPort(ports);
+    opener->line->arrivingOnWait.assign(44, 0);
+    opener->line->arrivingOnWait[2] = 0b101;
+  }
+
+  QTemporaryDir dir;
+  QSettings preferences{dir.filePath("TAV.conf"), QSettings::IniFormat};
+  testkit::RecordingNotifier notifier;
+  testkit::ManualClock clock;
+  testkit::ScriptedHidBackend noUsb;
+  testkit::ListedRadios radios;
+  testkit::MemoryKeyTree ports;
+  std::shared_ptr<testkit::ScriptedSerialOpener> opener = std::make_shared<testkit::ScriptedSerialOpener>();
+  LinkoraSession session{clock, LinkPlatform{noUsb, radios, ports, notifier, opener}};
+  AcquisitionCycle cycle{session};
+  TMainTAVForm window{cycle, preferences, notifier};
+};
+
+TEST_F(BluetoothWindowTest, ClosingDuringAPollsWaitEndsTheRunCleanly) {
+  cycle.LocalDataAcquisitionTimerTimer();
+  window.ShowSystemStateTimerTimer();
+  ASSERT_EQ(window.windowTitle(), "KORVA-TAV [connected via Bluetooth]");
+
+  QTimer::singleShot(0, &window, [this] { window.close(); });
+  cycle.LocalDataAcquisitionTimerTimer();  // the close comes while this poll waits for its answer
+  EXPECT_EQ(opener->line->sent.size(), 2u);
+  EXPECT_EQ(session.Link(), LinkKind::None);
+  EXPECT_FALSE(session.Serial().SerialHandleValid());
+  EXPECT_FALSE(cycle.IsStarted());
+  EXPECT_FALSE(cycle.findChild<QTimer*>("LocalDataAcquisitionTimer")->isActive())
+      << "no tick after the close";
+  EXPECT_TRUE(QSettings(dir.filePath("TAV.conf"), QSettings::IniFormat).contains("ShowTemperatureC"));
 }
 
 class StoredFahrenheitTest : public testing::Test {

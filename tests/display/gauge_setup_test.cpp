@@ -98,6 +98,37 @@ INSTANTIATE_TEST_SUITE_P(
                   {0, 265, 250, 255}}),
     CaseName<ScaleCase>);
 
+// The other gauges keep their scales in either unit; some limits lie outside the range on purpose,
+// so that those dials never warn.
+struct FixedScaleCase {
+  GaugeId Gauge;
+  GaugeScale Expected;
+};
+
+TEST(GaugeSetUpTest, FixedScalesAreTheSameInBothUnits) {
+  const FixedScaleCase cases[] = {
+      {GaugeId::PortRegulatorVoltage, {0, 32, 33, 34}},
+      {GaugeId::StarRegulatorVoltage, {0, 32, 33, 34}},
+      {GaugeId::PortRegulatorFrs, {0, 100, 95, 10}},
+      {GaugeId::StarRegulatorFrs, {0, 100, 95, 10}},
+      {GaugeId::PortAlternatorCurrent, {0, 250, 251, 252}},
+      {GaugeId::StarAlternatorCurrent, {0, 250, 251, 252}},
+      {GaugeId::PortAlternatorField, {0, 100, 254, 255}},
+      {GaugeId::StarAlternatorField, {0, 100, 254, 255}},
+      {GaugeId::PortTachometer, {0, 6000, 6001, 6002}},
+      {GaugeId::StarTachometer, {0, 6000, 6001, 6002}},
+      {GaugeId::BatteryCurrent, {-500, 500, 501, 502}},
+      {GaugeId::LoadCurrent, {-500, 500, 501, 502}},
+      {GaugeId::BatteryVoltage, {0, 32, 33, 34}},
+      {GaugeId::BatteryStateOfCharge, {0, 100, 50, 30}},
+  };
+  for (const TemperatureUnit unit : {TemperatureUnit::Celsius, TemperatureUnit::Fahrenheit}) {
+    const PerGauge<GaugeScale> scales = GaugeScales(unit, TemperatureSetPoints{});
+    for (const FixedScaleCase& c : cases)
+      EXPECT_EQ(At(scales, c.Gauge), c.Expected) << GaugeImageName(c.Gauge);
+  }
+}
+
 bool IsTemperatureGauge(GaugeId id) {
   return std::find(kTemperatureGauges.begin(), kTemperatureGauges.end(), id) != kTemperatureGauges.end();
 }

@@ -222,6 +222,29 @@ TEST_F(DiscoveryTest, APortThatWillNotOpenGivesTheThirdMessageWithTheReason) {
   EXPECT_EQ(opener->opened.size(), 1u);
 }
 
+TEST(DiscoveryOpenTimeLimitTest, APortOpenThatHangsIsToldWithoutASystemReason) {
+  testkit::ManualClock clock;
+  HidLink hid;
+  auto opener = std::make_shared<testkit::ScriptedSerialOpener>();
+  std::promise<void> release;
+  opener->hold = release.get_future().share();
+  SerialLink serial{clock, opener, std::chrono::milliseconds{40}};
+  testkit::ScriptedHidBackend backend;
+  testkit::ListedRadios radios({BluetoothRadio{{testkit::kPairedLinkora}}});
+  testkit::MemoryKeyTree ports;
+  testkit::BindLinkoraPort(ports);
+  testkit::RecordingNotifier notifier;
+  Discovery discovery{clock, backend, hid, serial, {radios, ports}, notifier};
+
+  EXPECT_EQ(discovery.DiscoverLinkora(), DiscoveryResult::PortOpenFailed);
+  release.set_value();
+  EXPECT_FALSE(serial.SerialHandleValid());
+  EXPECT_EQ(serial.SerialPortStatusText(), "");
+  EXPECT_EQ(notifier.information,
+            std::vector<std::string>{"Close TAV, pair to Linkora Varu, and restart TAV again\r\r" +
+                                     kSupportInfo + "\r\r"});
+}
+
 TEST_F(DiscoveryTest, BluetoothIsNotSearchedWhileUsbAnswersOrFailsToIdentify) {
   PairLinkora();
   auto linkora = backend.Add("/dev/hidraw0");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <future>
 #include <map>
 #include <set>
 #include <string>
@@ -57,6 +58,7 @@ class MemoryKeyTree final : public KeyTree {
 class ScriptedSerialOpener final : public SerialPortOpener {
  public:
   SerialOpenOutcome Open(const std::string& path) override {
+    if (hold.valid()) hold.wait();
     opened.push_back(path);
     if (errorCode != 0) return {nullptr, errorCode, errorText};
     return {std::make_unique<ScriptedSerialPort>(line), 0, {}};
@@ -66,6 +68,8 @@ class ScriptedSerialOpener final : public SerialPortOpener {
   int errorCode = 0;
   std::string errorText;
   std::vector<std::string> opened;
+  // While set and not yet ready, an open hangs as on a device that does not answer.
+  std::shared_future<void> hold;
 };
 
 // The Linkora Varu as a radio remembers it once paired.
