@@ -32,26 +32,43 @@ void WhenModalOpens(std::function<void(QWidget*)> inModal) {
   });
 }
 
-class MainWindowTest : public testing::Test {
- protected:
-  MainWindowTest() { window.resize(1200, 860); }
-
-  QAction* Action(const char* name) { return window.findChild<QAction*>(name); }
-  QTimer* Timer(const char* name) { return window.findChild<QTimer*>(name); }
-  QStringList Lines(const char* memo) {
-    return window.findChild<QPlainTextEdit*>(memo)->toPlainText().split(u'\n', Qt::SkipEmptyParts);
-  }
-  void AcquireAndShow() {
-    run.Cycle.LocalDataAcquisitionTimerTimer();
-    window.ShowSystemStateTimerTimer();
+// The window on a simulated Linkora, on a clock that the test moves, with preferences of its own.
+struct DemoWindow {
+  explicit DemoWindow(const char* scenario) : run{clock, std::string(scenario), notifier} {
+    window.resize(1200, 860);
   }
 
   QTemporaryDir dir;
   QSettings preferences{dir.filePath("TAV.conf"), QSettings::IniFormat};
   testkit::RecordingNotifier notifier;
   testkit::ManualClock clock;
-  Runtime run{clock, std::string("twin"), notifier};
+  Runtime run;
   TMainTAVForm window{run.Cycle, preferences, notifier};
+};
+
+class MainWindowTest : public testing::Test, protected DemoWindow {
+ protected:
+  MainWindowTest() : DemoWindow("twin") {}
+
+  QAction* Action(const char* name) { return window.findChild<QAction*>(name); }
+  QTimer* Timer(const char* name) { return window.findChild<QTimer*>(name); }
+  QStringList Lines(const char* memo) {
+    return window.findChild<QPlainTextEdit*>(memo)->toPlainText().split(u'\n', Qt::SkipEmptyParts);
+  }
+  // Runs the data logging command and answers its file dialog with `path`.
+  void StartLoggingTo(const QString& path) {
+    WhenModalOpens([path](QWidget* modal) {
+      auto* dialog = qobject_cast<QFileDialog*>(modal);
+      ASSERT_NE(dialog, nullptr);
+      dialog->selectFile(path);
+      static_cast<QDialog*>(dialog)->done(QDialog::Accepted);
+    });
+    window.DataLoggingMenuClick();
+  }
+  void AcquireAndShow() {
+    run.Cycle.LocalDataAcquisitionTimerTimer();
+    window.ShowSystemStateTimerTimer();
+  }
 };
 
 TEST_F(MainWindowTest, MenuAsTheUserFindsItAtStart) {
@@ -140,11 +157,7 @@ TEST_F(MainWindowTest, ClosingEverythingDuringAModalCommandLeavesTheWindowClosed
 
 TEST_F(MainWindowTest, ClosingTakesEveryCloseStep) {
   const QString path = dir.filePath("boat.txt");
-  WhenModalOpens([&](QWidget* modal) {
-    qobject_cast<QFileDialog*>(modal)->selectFile(path);
-    qobject_cast<QDialog*>(modal)->done(QDialog::Accepted);
-  });
-  window.DataLoggingMenuClick();
+  StartLoggingTo(path);
   AcquireAndShow();
   ASSERT_EQ(run.Session.Link(), LinkKind::VaruUsb);
   window.close();
@@ -191,13 +204,7 @@ TEST_F(MainWindowTest, DataLoggingStartsOnAChosenFileAndStops) {
 // that the logging tick ran within has returned: a modal box inside the tick would hold acquisition.
 TEST_F(MainWindowTest, ALoggingFailureInsideATickIsToldOnceTheTickHasReturned) {
   const QString path = dir.filePath("boat.txt");
-  WhenModalOpens([&](QWidget* modal) {
-    auto* dialog = qobject_cast<QFileDialog*>(modal);
-    ASSERT_NE(dialog, nullptr);
-    dialog->selectFile(path);
-    static_cast<QDialog*>(dialog)->done(QDialog::Accepted);
-  });
-  window.DataLoggingMenuClick();
+  StartLoggingTo(path);
   ASSERT_TRUE(Timer("DataLoggingTimer")->isActive());
 
   auto* logger = window.findChild<DataLogger*>();
@@ -227,13 +234,7 @@ TEST_F(MainWindowTest, DataLoggingToAnUnusableFileSaysWhyAndStaysOff) {
   QFile blocker(dir.filePath("not-a-folder"));
   ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
   const QString path = dir.filePath("not-a-folder/boat.txt");
-  WhenModalOpens([&](QWidget* modal) {
-    auto* dialog = qobject_cast<QFileDialog*>(modal);
-    ASSERT_NE(dialog, nullptr);
-    dialog->selectFile(path);
-    static_cast<QDialog*>(dialog)->done(QDialog::Accepted);
-  });
-  window.DataLoggingMenuClick();
+  StartLoggingTo(path);
   ASSERT_EQ(notifier.errors.size(), 1u);
   EXPECT_NE(notifier.errors[0].find(path.toStdString()), std::string::npos);
   EXPECT_EQ(Action("DataLoggingMenu")->text(), "Start Data Logging");
@@ -279,20 +280,15 @@ TEST_F(MainWindowTest, LayoutPlacesEveryGaugeAndKeepsOnePipeTimer) {
 // A single regulator moves the picture: once the first poll finds only regulator #1, the window is laid
 // out again for it.
 TEST(MainWindowLayoutTest, APresenceChangeLaysTheWindowOutAgain) {
-  QTemporaryDir dir;
-  QSettings preferences{dir.filePath("TAV.conf"), QSettings::IniFormat};
-  testkit::RecordingNotifier notifier;
-  testkit::ManualClock clock;
-  Runtime run{clock, std::string("single-vsx"), notifier};
-  TMainTAVForm window{run.Cycle, preferences, notifier};
-  window.resize(1200, 860);
+  DemoWindow demo("single-vsx");
+  TMainTAVForm& window = demo.window;
   window.show();
   const QSize face = window.centralWidget()->size();
   const auto* voltage = window.findChild<QWidget*>("PortRegulatorVoltageImage");
   ASSERT_EQ(voltage->geometry(), LayOutSystem(face, {false, false}).Gauges[0]);
 
-  run.Cycle.LocalDataAcquisitionTimerTimer();
-  ASSERT_EQ(run.Cycle.PresenceNow(), (Presence{true, false}));
+  demo.run.Cycle.LocalDataAcquisitionTimerTimer();
+  ASSERT_EQ(demo.run.Cycle.PresenceNow(), (Presence{true, false}));
   EXPECT_EQ(voltage->geometry(), LayOutSystem(face, {true, false}).Gauges[0]);
   EXPECT_NE(voltage->geometry(), LayOutSystem(face, {false, false}).Gauges[0]);
 }
