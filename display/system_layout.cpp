@@ -126,8 +126,6 @@ SystemLayout LayOutSystem(QSize client, RegulatorPresence presence) {
 
   layout.PortMessages = PlaceRegulator(At(cells, PictureId::PortRegulator), kPortGauges, layout.Gauges);
   layout.StarMessages = PlaceRegulator(At(cells, PictureId::StarRegulator), kStarGauges, layout.Gauges);
-  // Every cell has the same size, so both status boxes do too and share one font height.
-  layout.MessagesFontHeight = layout.PortMessages.height() / 11;
 
   const int loadSize = GaugeSize(load, 2.5);
   At(layout.Gauges, GaugeId::LoadCurrent) =

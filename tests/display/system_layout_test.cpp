@@ -31,7 +31,6 @@ TEST_P(SystemLayoutBothOrNeitherTest, RegulatorGaugesAndStatusBoxes) {
   EXPECT_EQ(At(layout.Gauges, GaugeId::StarRegulatorFrs), Square(1062, 45, 124));
   EXPECT_EQ(layout.PortMessages, QRect(50, 154, 300, 166));
   EXPECT_EQ(layout.StarMessages, QRect(850, 154, 300, 166));
-  EXPECT_EQ(layout.MessagesFontHeight, 15);
 }
 
 TEST_P(SystemLayoutBothOrNeitherTest, GaugeBlocksMeetAtTheirCellsCentres) {
