@@ -174,7 +174,7 @@ QPlainTextEdit* TMainTAVForm::CreateMessagesMemo(const char* name) {
   palette.setColor(QPalette::Text, kMessagesColour);
   memo->setPalette(palette);
   memo->viewport()->setAutoFillBackground(false);
-  // The layout keeps the box clear of the screen's frame and sizes the font to fill it: no margin more.
+  // The layout keeps the box clear of the screen's frame, and the font is sized to fill the box.
   memo->document()->setDocumentMargin(0);
   QFont font(QStringLiteral("Arial"));
   font.setBold(true);
