@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QEvent>
+#include <QObject>
 #include <QSet>
 #include <algorithm>
 #include <cstdlib>
@@ -128,6 +131,41 @@ TEST_F(FlowPipeTest, StoppedPipeIsAnEmptyStrip) {
   QImage blank(Shown(pipe_).size(), QImage::Format_RGB32);
   blank.fill(ButtonFace());
   EXPECT_TRUE(SamePixels(Shown(pipe_), blank));
+}
+
+// Counts the paints a widget gets.
+class PaintCounter : public QObject {
+ public:
+  int Paints = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++Paints;
+    return false;
+  }
+};
+
+// Ten steps a second on three pipes: one that shows what it showed before is not painted again.
+TEST_F(FlowPipeTest, RepaintsOnlyWhenThePictureChanges) {
+  pipe_.InitPipe();
+  pipe_.show();
+  QCoreApplication::processEvents();
+  PaintCounter counter;
+  pipe_.installEventFilter(&counter);
+  const auto paintsAfterSteps = [&](bool running, int rate) {
+    pipe_.Running = running;
+    pipe_.Rate = rate;
+    counter.Paints = 0;
+    for (int i = 0; i < 3; ++i) {
+      pipe_.PipeStep();
+      QCoreApplication::processEvents();
+    }
+    return counter.Paints;
+  };
+  EXPECT_EQ(paintsAfterSteps(true, 0), 0) << "still";
+  EXPECT_EQ(paintsAfterSteps(true, 10), 3) << "flowing";
+  EXPECT_EQ(paintsAfterSteps(false, 10), 1) << "stopped";
+  EXPECT_EQ(paintsAfterSteps(true, 0), 1) << "set running again, still";
 }
 
 struct RateCase {
