@@ -9,6 +9,7 @@
 #include "about/about_form.h"
 #include "app/picture_image.h"
 #include "display/system_layout.h"
+#include "display/widgets/lines_font.h"
 
 namespace korva {
 namespace {
@@ -176,9 +177,10 @@ QPlainTextEdit* TMainTAVForm::CreateMessagesMemo(const char* name) {
   palette.setColor(QPalette::Text, kMessagesColour);
   memo->setPalette(palette);
   memo->viewport()->setAutoFillBackground(false);
+  // The layout keeps the box clear of the screen's frame, and the font is sized to fill the box.
+  memo->document()->setDocumentMargin(0);
   QFont font(QStringLiteral("Arial"));
   font.setBold(true);
-  font.setPixelSize(16);
   memo->setFont(font);
   return memo;
 }
@@ -238,11 +240,8 @@ void TMainTAVForm::FormResize() {
   }
   PortMessagesMemo->setGeometry(placed.PortMessages);
   StarMessagesMemo->setGeometry(placed.StarMessages);
-  for (QPlainTextEdit* memo : {PortMessagesMemo, StarMessagesMemo}) {
-    QFont font = memo->font();
-    font.setPixelSize(std::max(1, placed.MessagesFontHeight));
-    memo->setFont(font);
-  }
+  for (QPlainTextEdit* memo : {PortMessagesMemo, StarMessagesMemo})
+    memo->setFont(FontForLines(memo->font(), kMessagesLines, memo->height()));
   for (std::size_t i = 0; i < kPipeCount; ++i) {
     pipes_[i]->setGeometry(placed.Pipes[i]);
     pipes_[i]->InitPipe();

@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+#include "display/system_layout.h"
+
 namespace korva {
 
 PictureImage::PictureImage(const QString& artwork, QWidget* parent) : QWidget(parent), renderer_(artwork) {
@@ -16,9 +18,8 @@ void PictureImage::paintEvent(QPaintEvent*) {
     rendered_.setDevicePixelRatio(ratio);
     rendered_.fill(Qt::transparent);
     QPainter painter(&rendered_);
-    const QSizeF artwork = renderer_.defaultSize().scaled(size(), Qt::KeepAspectRatio);
-    const QPointF corner((width() - artwork.width()) / 2, (height() - artwork.height()) / 2);
-    renderer_.render(&painter, QRectF(corner, artwork));
+    // Fitted as the layout fits it, which puts the status boxes on the regulators' inset screens.
+    renderer_.render(&painter, FitArtwork(renderer_.defaultSize(), size()));
   }
   QPainter(this).drawImage(0, 0, rendered_);
 }

@@ -1,5 +1,6 @@
 #include "display/system_layout.h"
 
+#include <QtMath>
 #include <algorithm>
 #include <array>
 
@@ -10,6 +11,9 @@ namespace korva {
 namespace {
 
 constexpr int kPipeThickness = 19;
+// Between the inset screen's frame and the status text, in artwork units: clear of the frame's
+// stroke and its rounded corners.
+constexpr qreal kScreenPadding = 6;
 
 // A rectangle by its edges, right and bottom exclusive, as the layout arithmetic works on edges.
 struct Cell {
@@ -66,7 +70,25 @@ int GaugeSize(const Cell& cell, double fit) {
   return RoundHalfToEven(std::min(cell.Height() / fit, cell.Width() / fit));
 }
 
-// Three gauges in a row along the top of the picture; the status box, returned, goes under them.
+// The whole pixels inside the inset screen of the regulator artwork drawn in the cell, less the padding.
+// Scaled by the fitted side over the artwork's, multiplied first, so an edge that falls on a whole
+// pixel is not lost to rounding.
+QRect StatusBox(const Cell& cell) {
+  const QRectF artwork = FitArtwork(kPictureArtworkSize, QSizeF(cell.Width(), cell.Height()));
+  const QRectF screen =
+      kRegulatorScreen.adjusted(kScreenPadding, kScreenPadding, -kScreenPadding, -kScreenPadding);
+  const auto placed = [&](QPointF point) {
+    return QPointF(cell.Left + artwork.left() + point.x() * artwork.width() / kPictureArtworkSize.width(),
+                   cell.Top + artwork.top() + point.y() * artwork.height() / kPictureArtworkSize.height());
+  };
+  const QPointF topLeft = placed(screen.topLeft());
+  const QPointF bottomRight = placed(screen.bottomRight());
+  const QPoint first(qCeil(topLeft.x()), qCeil(topLeft.y()));
+  return {first, QPoint(qFloor(bottomRight.x()) - 1, qFloor(bottomRight.y()) - 1)};
+}
+
+// Three gauges in a row along the top of the picture; the status box, returned, goes on the screen
+// under them.
 QRect PlaceRegulator(const Cell& cell, const SideGauges& side, PerGauge<QRect>& gauges) {
   const int size = GaugeSize(cell, 2.75);
   const int top = cell.Top + size / 8;
@@ -74,8 +96,7 @@ QRect PlaceRegulator(const Cell& cell, const SideGauges& side, PerGauge<QRect>& 
   At(gauges, side.RegulatorVoltage) = Square(middleLeft - size, top, size);
   At(gauges, side.RegulatorTemp) = Square(middleLeft, top, size);
   At(gauges, side.RegulatorFrs) = Square(middleLeft + size, top, size);
-  const int messagesTop = cell.Top + size;
-  return {cell.Left + 20, messagesTop, cell.Width() - 40, cell.Bottom - messagesTop - 50};
+  return StatusBox(cell);
 }
 
 struct GaugeBlock {
@@ -114,6 +135,11 @@ QRect LoadPipe(const Cell& load, const Cell& battery) {
 
 }  // namespace
 
+QRectF FitArtwork(QSizeF artwork, QSizeF picture) {
+  const QSizeF fitted = artwork.scaled(picture, Qt::KeepAspectRatio);
+  return {QPointF((picture.width() - fitted.width()) / 2, (picture.height() - fitted.height()) / 2), fitted};
+}
+
 SystemLayout LayOutSystem(QSize client, RegulatorPresence presence) {
   const PerPicture<Cell> cells = Cells(client, presence);
   SystemLayout layout;
@@ -126,8 +152,6 @@ SystemLayout LayOutSystem(QSize client, RegulatorPresence presence) {
 
   layout.PortMessages = PlaceRegulator(At(cells, PictureId::PortRegulator), kPortGauges, layout.Gauges);
   layout.StarMessages = PlaceRegulator(At(cells, PictureId::StarRegulator), kStarGauges, layout.Gauges);
-  // Every cell has the same size, so both status boxes do too and share one font height.
-  layout.MessagesFontHeight = layout.PortMessages.height() / 11;
 
   const int loadSize = GaugeSize(load, 2.5);
   At(layout.Gauges, GaugeId::LoadCurrent) =

@@ -13,6 +13,9 @@ namespace {
 
 constexpr int kTileLength = 45;
 constexpr int kPipeThickness = 19;
+// A step of half a tile or more reads as standing still or running backwards, as a wheel on film does:
+// a third of a tile at most keeps a strong current visibly flowing its own way.
+constexpr int kLongestStep = kTileLength / 3;
 constexpr std::chrono::milliseconds kStepInterval{100};
 
 }  // namespace
@@ -48,10 +51,9 @@ void FlowPipe::ReleasePipe() {
 void FlowPipe::PipeStep() {
   std::optional<int> offset;
   if (Running) {
-    Rate = std::clamp(Rate, -kTileLength, kTileLength);
-    Offset += Rate;
-    if (Offset > kTileLength) Offset = 0;
-    if (Offset < 0) Offset = kTileLength;
+    const int step = std::clamp(Rate, -kLongestStep, kLongestStep);
+    // The pattern repeats every tile, so the offset wraps round it and every step moves it evenly.
+    Offset = ((Offset + step) % kTileLength + kTileLength) % kTileLength;
     offset = Offset;
   }
   if (offset == paintedOffset_) return;
@@ -82,11 +84,12 @@ QImage FlowPipe::RenderTile(qreal ratio) const {
   return tile;
 }
 
-// Tiles from the offset on; the strip before the offset keeps what it held.
+// Whole tiles over the whole pipe, the first starting before the pipe does, so nothing of an earlier
+// picture (a stopped pipe's blank, an older offset) shows through at either end.
 void FlowPipe::PaintTiles() {
   if (picture_.isNull()) return;  // a pipe squeezed to nothing has nowhere to draw
   QPainter painter(&picture_);
-  for (int i = 0; i <= TileCount; ++i) painter.drawImage(AlongPipe(Offset + i * kTileLength), Tile);
+  for (int i = -1; i <= TileCount; ++i) painter.drawImage(AlongPipe(Offset + i * kTileLength), Tile);
 }
 
 QPoint FlowPipe::AlongPipe(int position) const {

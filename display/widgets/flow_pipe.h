@@ -22,11 +22,14 @@ class FlowPipe : public QWidget {
   void InitPipe();
   // Stops the animation and lets the tile go.
   void ReleasePipe();
-  // One animation step: moves the pattern by Rate pixels, or blanks the pipe when it is not running.
+  // One animation step: moves the pattern by Rate pixels, at most a third of a tile either way, or
+  // blanks the pipe when it is not running.
   void PipeStep();
 
+  // Where the tile pattern starts along the pipe, within one tile.
   int Offset = 0;
   QImage Tile;
+  // Pixels the pattern moves per step as the display gives it: positive runs right or down.
   int Rate = 0;
   int TileCount = 0;
   QTimer Timer;

@@ -9,7 +9,10 @@
 #include <QPlainTextEdit>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTextCursor>
 #include <functional>
+#include <string>
+#include <utility>
 
 #include "about/about_form.h"
 #include "display/system_layout.h"
@@ -331,6 +334,36 @@ TEST_F(BluetoothWindowTest, ClosingDuringAPollsWaitEndsTheRunCleanly) {
       << "no tick after the close";
   EXPECT_TRUE(QSettings(dir.filePath("TAV.conf"), QSettings::IniFormat).contains("ShowTemperatureC"));
 }
+
+class StatusBoxesTest : public MainWindowTest, public testing::WithParamInterface<QSize> {};
+
+// On the regulators' screens at every window size, each with room for its eleven lines in full.
+TEST_P(StatusBoxesTest, HoldElevenLinesWhereTheLayoutPutsThem) {
+  window.show();
+  window.resize(GetParam());
+  const SystemLayout layout = LayOutSystem(window.centralWidget()->size(), run.Cycle.PresenceNow());
+  QStringList lines;
+  for (int i = 1; i <= kMessagesLines; ++i) lines << QStringLiteral("Line %1").arg(i);
+  for (const auto& [name, box] : {std::pair{"PortMessagesMemo", layout.PortMessages},
+                                  std::pair{"StarMessagesMemo", layout.StarMessages}}) {
+    auto* memo = window.findChild<QPlainTextEdit*>(name);
+    ASSERT_NE(memo, nullptr) << name;
+    EXPECT_EQ(memo->geometry(), box) << name;
+    EXPECT_LE(memo->fontMetrics().lineSpacing() * kMessagesLines, memo->height()) << name;
+    memo->setPlainText(lines.join(u'\n'));
+    QTextCursor last(memo->document());
+    last.movePosition(QTextCursor::End);
+    EXPECT_LT(memo->cursorRect(last).bottom(), memo->viewport()->height()) << name << " cuts its last line";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowSizes, StatusBoxesTest,
+                         testing::Values(QSize(1920, 1080), QSize(1024, 768), QSize(800, 600),
+                                         QSize(1366, 768), QSize(2560, 1440)),
+                         [](const testing::TestParamInfo<QSize>& param) {
+                           return std::to_string(param.param.width()) + "x" +
+                                  std::to_string(param.param.height());
+                         });
 
 class StoredFahrenheitTest : public testing::Test {
  protected:

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QRectF>
 #include <string>
+#include <utility>
 
 namespace korva {
 namespace {
@@ -29,9 +31,10 @@ TEST_P(SystemLayoutBothOrNeitherTest, RegulatorGaugesAndStatusBoxes) {
   EXPECT_EQ(At(layout.Gauges, GaugeId::StarRegulatorVoltage), Square(814, 45, 124));
   EXPECT_EQ(At(layout.Gauges, GaugeId::StarRegulatorTemp), Square(938, 45, 124));
   EXPECT_EQ(At(layout.Gauges, GaugeId::StarRegulatorFrs), Square(1062, 45, 124));
-  EXPECT_EQ(layout.PortMessages, QRect(50, 154, 300, 166));
-  EXPECT_EQ(layout.StarMessages, QRect(850, 154, 300, 166));
-  EXPECT_EQ(layout.MessagesFontHeight, 15);
+  // The regulator artwork is 340 x 283.3 in its cell, 28.3 below the top; its screen, padded, runs
+  // from (60, 186) to (540, 438) in the artwork.
+  EXPECT_EQ(layout.PortMessages, QRect(64, 164, 272, 142));
+  EXPECT_EQ(layout.StarMessages, QRect(864, 164, 272, 142));
 }
 
 TEST_P(SystemLayoutBothOrNeitherTest, GaugeBlocksMeetAtTheirCellsCentres) {
@@ -78,7 +81,7 @@ TEST(SystemLayoutTest, OnlyRegulator1CentresPortAndMiddleColumns) {
   EXPECT_EQ(At(layout.Gauges, GaugeId::PortRegulatorVoltage), Square(114, 45, 124));
   EXPECT_EQ(At(layout.Gauges, GaugeId::PortTachometer), Square(300, 600, 136));
   EXPECT_EQ(At(layout.Gauges, GaugeId::LoadCurrent), Square(832, 64, 136));
-  EXPECT_EQ(layout.PortMessages, QRect(150, 154, 300, 166));
+  EXPECT_EQ(layout.PortMessages, QRect(164, 164, 272, 142));
   const PerPipe<QRect> pipes{QRect(470, 590, 260, 19), QRect(1070, 590, 160, 19), QRect(890, 370, 19, 60)};
   EXPECT_EQ(layout.Pipes, pipes);
 }
@@ -92,7 +95,7 @@ TEST(SystemLayoutTest, OnlyRegulator2PushesThePortColumnOffToTheLeft) {
   EXPECT_EQ(At(layout.Gauges, GaugeId::PortRegulatorVoltage), Square(-586, 45, 124));
   EXPECT_EQ(At(layout.Gauges, GaugeId::StarRegulatorFrs), Square(962, 45, 124));
   EXPECT_EQ(At(layout.Gauges, GaugeId::StarAlternatorTemp), Square(764, 464, 136));
-  EXPECT_EQ(layout.StarMessages, QRect(750, 154, 300, 166));
+  EXPECT_EQ(layout.StarMessages, QRect(764, 164, 272, 142));
   const PerPipe<QRect> pipes{QRect(-230, 590, 360, 19), QRect(470, 590, 260, 19), QRect(290, 370, 19, 60)};
   EXPECT_EQ(layout.Pipes, pipes);
 }
@@ -112,6 +115,50 @@ TEST(SystemLayoutTest, OffScreenEdgesTruncateTowardZero) {
   EXPECT_EQ(At(layout.Pictures, PictureId::Battery), QRect(107, 430, 285, 340));
   EXPECT_EQ(At(layout.Pipes, PipeId::PortAlternatorToBattery), QRect(-191, 590, 298, 19));
 }
+
+// The regulator artwork's inset screen where the picture shows it, fitted as the pictures are drawn.
+QRectF ScreenOnWindow(const QRect& picture) {
+  const QRectF artwork = FitArtwork(kPictureArtworkSize, picture.size());
+  const qreal scale = artwork.width() / kPictureArtworkSize.width();
+  return {QPointF(picture.topLeft()) + artwork.topLeft() + kRegulatorScreen.topLeft() * scale,
+          kRegulatorScreen.size() * scale};
+}
+
+struct StatusBoxCase {
+  QSize Client;
+  RegulatorPresence Presence;
+};
+
+class StatusBoxTest : public testing::TestWithParam<StatusBoxCase> {};
+
+// Clear of the screws, the frame and the coloured bar at every size, yet filling the screen.
+TEST_P(StatusBoxTest, LiesOnTheRegulatorsInsetScreen) {
+  const SystemLayout layout = LayOutSystem(GetParam().Client, GetParam().Presence);
+  for (const auto& [picture, box] : {std::pair{PictureId::PortRegulator, layout.PortMessages},
+                                     std::pair{PictureId::StarRegulator, layout.StarMessages}}) {
+    const QRectF screen = ScreenOnWindow(At(layout.Pictures, picture));
+    const QRectF placed(box);
+    EXPECT_TRUE(screen.contains(placed))
+        << PictureImageName(picture) << " box (" << placed.left() << ", " << placed.top() << ")-("
+        << placed.right() << ", " << placed.bottom() << ") on screen (" << screen.left() << ", "
+        << screen.top() << ")-(" << screen.right() << ", " << screen.bottom() << ")";
+    EXPECT_GE(placed.width(), screen.width() * 0.9) << PictureImageName(picture);
+    EXPECT_GE(placed.height(), screen.height() * 0.9) << PictureImageName(picture);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WindowSizes, StatusBoxTest,
+    testing::Values(StatusBoxCase{{1920, 1053}, {true, true}}, StatusBoxCase{{1024, 741}, {true, true}},
+                    StatusBoxCase{{1200, 800}, {true, true}}, StatusBoxCase{{800, 573}, {false, false}},
+                    StatusBoxCase{{2560, 1413}, {true, true}}, StatusBoxCase{{1003, 800}, {true, false}},
+                    StatusBoxCase{{1001, 801}, {false, true}}, StatusBoxCase{{700, 1000}, {true, true}},
+                    StatusBoxCase{{1900, 500}, {true, true}}),
+    [](const testing::TestParamInfo<StatusBoxCase>& param) {
+      const StatusBoxCase& c = param.param;
+      return std::to_string(c.Client.width()) + "x" + std::to_string(c.Client.height()) +
+             (c.Presence.first ? "Port" : "") + (c.Presence.second ? "Star" : "");
+    });
 
 }  // namespace
 }  // namespace korva

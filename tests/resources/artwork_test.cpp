@@ -6,12 +6,16 @@
 #include <QImage>
 #include <QPainter>
 #include <QRect>
+#include <QRectF>
 #include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QSvgRenderer>
 #include <QtGlobal>
 #include <cstdlib>
+#include <utility>
+
+#include "display/system_layout.h"
 
 namespace {
 
@@ -181,6 +185,24 @@ TEST(Artwork, StarboardMirrorsPort) {
       for (int x = 0; x < port.width(); ++x)
         if (std::abs(qAlpha(port.pixel(x, y)) - qAlpha(star.pixel(x, y))) > 8) ++different;
     EXPECT_LT(different, qint64(port.width()) * port.height() / 1000) << pair.second;
+  }
+}
+
+// The layout puts the status lines on the regulators' inset screen by the screen's rectangle, so the
+// artwork must draw the screen's frame along that rectangle, mirrored or not.
+TEST(Artwork, RegulatorScreenIsWhereTheLayoutPutsTheStatusLines) {
+  for (const char* name : {"port_regulator", "star_regulator"}) {
+    QSvgRenderer renderer(ResourcePath(name));
+    ASSERT_TRUE(renderer.elementExists(QStringLiteral("screen"))) << name;
+    // The bounds take in the frame's stroke, a little over a unit wide, half on either side of the line.
+    const QRectF drawn = renderer.transformForElement(QStringLiteral("screen"))
+                             .mapRect(renderer.boundsOnElement(QStringLiteral("screen")));
+    const QRectF& screen = korva::kRegulatorScreen;
+    const std::pair<double, double> edges[] = {{drawn.left(), screen.left()},
+                                               {drawn.top(), screen.top()},
+                                               {drawn.right(), screen.right()},
+                                               {drawn.bottom(), screen.bottom()}};
+    for (const auto& [artwork, layout] : edges) EXPECT_NEAR(artwork, layout, 1) << name;
   }
 }
 
