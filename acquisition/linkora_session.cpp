@@ -27,6 +27,32 @@ bool LinkoraSession::Poll() {
   return true;
 }
 
+bool LinkoraSession::ReadRegulatorSettings(int regulator) {
+  return TransferSettings({.ReadRequest1 = regulator == 1, .ReadRequest2 = regulator == 2});
+}
+
+bool LinkoraSession::WriteRegulatorSettings(int regulator) {
+  return TransferSettings({.WriteRequest1 = regulator == 1, .WriteRequest2 = regulator == 2});
+}
+
+bool LinkoraSession::TransferSettings(const SettingsRequests& requests) {
+  settings_.Request(requests);
+  if (link_ == LinkKind::LegacyUsb) RunLegacyTransfer();
+  if (link_ == LinkKind::VaruUsb) Poll();
+  return settings_.Finish() && link_ != LinkKind::None;
+}
+
+// The legacy regulator sends its settings, and takes new ones, at its own pace: keep polling for up to
+// 15 seconds, at the legacy link's rate, until the transfer is done or the link is lost.
+void LinkoraSession::RunLegacyTransfer() {
+  const auto start = time_.Now();
+  do {
+    Poll();
+    if (link_ == LinkKind::None || settings_.Done()) return;
+    time_.WaitSeconds(kLegacyTransferPollSeconds);
+  } while (time_.Now() - start <= kLegacyTransferTime);
+}
+
 void LinkoraSession::Close() {
   hid_.HidClose();
   serial_.CloseSerialPort();

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "acquisition/settings_transfer.h"
 #include "acquisition/telemetry_polls.h"
 #include "link/bluetooth_lookup.h"
 #include "link/discovery.h"
@@ -17,6 +18,10 @@
 #include "protocol/telemetry_sample.h"
 
 namespace korva {
+
+// A legacy settings transfer polls the link this often, for at most this long.
+inline constexpr double kLegacyTransferPollSeconds = 0.015;
+inline constexpr std::chrono::milliseconds kLegacyTransferTime{15'000};
 
 // What the link reaches the outside world through: the operating system's HID devices, Bluetooth
 // radios, bound serial ports and serial opens, and the user, who is told why Bluetooth cannot be used.
@@ -37,7 +42,8 @@ class LinkoraSession {
       : time_(clock),
         serial_(clock, platform.SerialOpener, platform.SerialOpenTimeLimit),
         discovery_(clock, platform.Hid, hid_, serial_, {platform.Radios, platform.Ports}, platform.Messages),
-        polls_(hid_, serial_, clock, telemetry_) {}
+        settings_(hid_, clock),
+        polls_(hid_, serial_, clock, telemetry_, settings_) {}
   LinkoraSession(const LinkoraSession&) = delete;
   LinkoraSession& operator=(const LinkoraSession&) = delete;
 
@@ -47,6 +53,15 @@ class LinkoraSession {
   bool Poll();
   // Closes both transports; the next discovery looks for the Linkora again.
   void Close();
+
+  // Reads regulator 1 or 2 into Image() and Settings(), or writes Image() to it, over the USB link. True only
+  // when the whole transfer was done and the link is still up; the request ends with the procedure either
+  // way. Not possible over Bluetooth or without a link.
+  bool ReadRegulatorSettings(int regulator);
+  bool WriteRegulatorSettings(int regulator);
+  // The settings of the regulator read last; the settings dialog edits them and packs them into the image.
+  korva::SettingsImage& Image() { return settings_.Image; }
+  korva::RegulatorSettings& Settings() { return settings_.Settings; }
 
   LinkKind Link() const { return link_; }
   const TelemetryRecord& Telemetry() const { return telemetry_; }
@@ -58,10 +73,14 @@ class LinkoraSession {
  private:
   Clock& time_;
   LinkKind link_ = LinkKind::None;
+  bool TransferSettings(const SettingsRequests& requests);
+  void RunLegacyTransfer();
+
   TelemetryRecord telemetry_;
   HidLink hid_;
   SerialLink serial_;
   Discovery discovery_;
+  SettingsTransfer settings_;
   TelemetryPolls polls_;
 };
 

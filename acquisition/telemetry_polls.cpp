@@ -24,6 +24,8 @@ bool TelemetryPolls::PollVaruUsb() {
   const std::optional<VaruBlock> block = hidLink_.VaruReadBlock();
   if (!block) return LoseLink();
   if ((*block)[0] == kTelemetryReplyKind) DecodeTelemetryFrame(FrameOf(*block), telemetry_);
+  // The settings transfers ride on the poll, after its frame.
+  if (!settings_.ServeVaruRequests()) return LoseLink();
   return true;
 }
 
@@ -35,6 +37,7 @@ bool TelemetryPolls::PollLegacyUsb() {
   const Timestamp now = clock_.Now();
   ApplyLegacyMessage(*message, now, telemetry_, lastHeard_);
   RefreshLegacyFreshness(lastHeard_, now, telemetry_);
+  if (IsLegacySettingsMessage(*message) && !settings_.ServeLegacyMessage(*message)) return LoseLink();
   return true;
 }
 

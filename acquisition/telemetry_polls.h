@@ -1,5 +1,6 @@
 #pragma once
 
+#include "acquisition/settings_transfer.h"
 #include "link/hid_link.h"
 #include "link/serial_link.h"
 #include "platform/clock.h"
@@ -12,8 +13,13 @@ namespace korva {
 // survived the poll; a poll that loses its link leaves nothing in the record marked as measured.
 class TelemetryPolls {
  public:
-  TelemetryPolls(HidLink& hidLink, SerialLink& serialLink, Clock& clock, TelemetryRecord& telemetry)
-      : hidLink_(hidLink), serialLink_(serialLink), clock_(clock), telemetry_(telemetry) {}
+  TelemetryPolls(HidLink& hidLink, SerialLink& serialLink, Clock& clock, TelemetryRecord& telemetry,
+                 SettingsTransfer& settings)
+      : hidLink_(hidLink),
+        serialLink_(serialLink),
+        clock_(clock),
+        telemetry_(telemetry),
+        settings_(settings) {}
 
   bool PollVaruUsb();
   bool PollLegacyUsb();
@@ -26,6 +32,7 @@ class TelemetryPolls {
   SerialLink& serialLink_;
   Clock& clock_;
   TelemetryRecord& telemetry_;
+  SettingsTransfer& settings_;
   LastHeard lastHeard_;
 };
 

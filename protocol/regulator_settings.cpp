@@ -36,7 +36,8 @@ void PutDecimal(float value, SettingsImage& image, std::size_t at) {
 }
 
 void UnpackProfile(const SettingsImage& image, std::size_t at, ChargingProfileSettings& profile) {
-  for (std::size_t k = 0; k < profile.ProfileValues.size(); ++k) profile.ProfileValues[k] = Decimal(image, at + 2 * k);
+  for (std::size_t k = 0; k < profile.ProfileValues.size(); ++k)
+    profile.ProfileValues[k] = Decimal(image, at + 2 * k);
   profile.WarmUpDuration = Word(image, at + 8);
   profile.BulkVoltage = Decimal(image, at + 10);
   profile.BulkDuration = Word(image, at + 12);
@@ -44,7 +45,8 @@ void UnpackProfile(const SettingsImage& image, std::size_t at, ChargingProfileSe
 }
 
 void PackProfile(const ChargingProfileSettings& profile, SettingsImage& image, std::size_t at) {
-  for (std::size_t k = 0; k < profile.ProfileValues.size(); ++k) PutDecimal(profile.ProfileValues[k], image, at + 2 * k);
+  for (std::size_t k = 0; k < profile.ProfileValues.size(); ++k)
+    PutDecimal(profile.ProfileValues[k], image, at + 2 * k);
   PutWord(profile.WarmUpDuration, image, at + 8);
   PutDecimal(profile.BulkVoltage, image, at + 10);
   PutWord(profile.BulkDuration, image, at + 12);
@@ -77,7 +79,8 @@ void UnpackSettingsImage(const SettingsImage& image, RegulatorSettings& settings
   settings.TachComp = Decimal(image, 21);
   settings.CarriedWord23To24 = Word(image, 23);
   settings.ShuntResistance = Word(image, 25);
-  for (std::size_t p = 0; p < kChargingProfileCount; ++p) UnpackProfile(image, ProfileStart(p), settings.Profiles[p]);
+  for (std::size_t p = 0; p < kChargingProfileCount; ++p)
+    UnpackProfile(image, ProfileStart(p), settings.Profiles[p]);
 }
 
 void PackSettingsImage(const RegulatorSettings& settings, SettingsImage& image) {
@@ -87,7 +90,8 @@ void PackSettingsImage(const RegulatorSettings& settings, SettingsImage& image) 
   PutWord(settings.CarriedWord23To24, image, 23);
   PutWord(settings.ShuntResistance, image, 25);
   for (std::size_t i = kFillStart; i <= kFillEnd; ++i) image[i] = kFill;
-  for (std::size_t p = 0; p < kChargingProfileCount; ++p) PackProfile(settings.Profiles[p], image, ProfileStart(p));
+  for (std::size_t p = 0; p < kChargingProfileCount; ++p)
+    PackProfile(settings.Profiles[p], image, ProfileStart(p));
 }
 
 }  // namespace korva

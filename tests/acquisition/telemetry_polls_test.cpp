@@ -49,7 +49,8 @@ class TelemetryPollsTest : public testing::Test {
   HidLink hid;
   SerialLink serial{clock};
   TelemetryRecord record = MeasuredRecord();
-  TelemetryPolls polls{hid, serial, clock, record};
+  SettingsTransfer settings{hid, clock};
+  TelemetryPolls polls{hid, serial, clock, record, settings};
 };
 
 struct VaruPollCase {

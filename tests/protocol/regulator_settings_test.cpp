@@ -11,15 +11,15 @@ SettingsImage HandWrittenImage() {
   SettingsImage image{};
   for (std::size_t i = 0; i < image.size(); ++i) image[i] = static_cast<std::uint8_t>(i % 100);
   const std::pair<std::size_t, std::uint8_t> bytes[] = {
-      {4, 24},  {5, 3},    {6, 2},    {7, 12},              // 24 V, pulley 3/2, 12 poles
-      {12, 1},  {13, 1},                                    // Port, AGM
-      {14, 40}, {15, 45},  {16, 95},  {17, 100},            // set points
-      {18, 0x01}, {19, 0x90},                               // 400 Ah
-      {21, 9},  {22, 100},                                  // tachometer compensation 9 + 100/100
-      {23, 0xAB}, {24, 0xCD},                               // carried word
-      {25, 0x00}, {26, 0x32},                               // 50 × 0.00001 ohm
-      {52, 1},  {53, 25},  {54, 0},   {55, 0},   {56, 0},   {57, 0},   {58, 0},   {59, 0},
-      {60, 0},  {61, 3},   {62, 14},  {63, 40},  {64, 0x01}, {65, 0x2C}, {66, 13}, {67, 50},
+      {4, 24},    {5, 3},     {6, 2},   {7, 12},    // 24 V, pulley 3/2, 12 poles
+      {12, 1},    {13, 1},                          // Port, AGM
+      {14, 40},   {15, 45},   {16, 95}, {17, 100},  // set points
+      {18, 0x01}, {19, 0x90},                       // 400 Ah
+      {21, 9},    {22, 100},                        // tachometer compensation 9 + 100/100
+      {23, 0xAB}, {24, 0xCD},                       // carried word
+      {25, 0x00}, {26, 0x32},                       // 50 × 0.00001 ohm
+      {52, 1},    {53, 25},   {54, 0},  {55, 0},   {56, 0},    {57, 0},    {58, 0},  {59, 0},
+      {60, 0},    {61, 3},    {62, 14}, {63, 40},  {64, 0x01}, {65, 0x2C}, {66, 13}, {67, 50},
   };
   for (const auto& [at, value] : bytes) image[at] = value;
   return image;
@@ -94,8 +94,8 @@ struct DecimalCase {
 // ties to even, each kept to its low byte.
 TEST(RegulatorSettingsTest, DecimalsPackAsWholeUnitsAndHundredths) {
   const DecimalCase cases[] = {
-      {14.4f, 14, 40},   {9.996f, 9, 100}, {12.125f, 12, 12}, {12.375f, 12, 38},
-      {0.1f, 0, 10},     {13.5f, 13, 50},  {300.5f, 44, 50},  {0.0f, 0, 0},
+      {14.4f, 14, 40}, {9.996f, 9, 100}, {12.125f, 12, 12}, {12.375f, 12, 38},
+      {0.1f, 0, 10},   {13.5f, 13, 50},  {300.5f, 44, 50},  {0.0f, 0, 0},
   };
   for (const DecimalCase& c : cases) {
     RegulatorSettings settings;
