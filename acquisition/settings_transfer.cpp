@@ -59,7 +59,8 @@ bool SettingsTransfer::ReadVaru(std::uint8_t fetchCode) {
   clock_.WaitSeconds(kSettingsFetchWaitSeconds);
   VaruBlock block{};
   Wait wait = AwaitBlock(
-      [](const VaruBlock& b) { return b[0] == kTelemetryReplyKind && (b[1] & kSettingsBusyBits) == 0; }, block);
+      [](const VaruBlock& b) { return b[0] == kTelemetryReplyKind && (b[1] & kSettingsBusyBits) == 0; },
+      block);
   for (std::size_t page = 1; page <= kPageCount && wait == Wait::Arrived; ++page) {
     clock_.WaitSeconds(kSettingsPageWaitSeconds);
     if (!SendVaru(static_cast<std::uint8_t>(kSendFirstSettingsPage + page - 1), 0)) return false;

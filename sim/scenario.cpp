@@ -75,7 +75,15 @@ Scenario Faults() {
   return scenario;
 }
 
-std::vector<Scenario> AllScenarios() { return {Twin(), SingleVsx(), LegacyKtr(), Faults()}; }
+// Both engines stand still with the ignition off: the one state in which a regulator takes new settings.
+Scenario Moored() {
+  Scenario scenario = Twin();
+  scenario.Name = "moored";
+  for (RegulatorSetup& regulator : scenario.Regulators) regulator.Engine = EngineSchedule{};
+  return scenario;
+}
+
+std::vector<Scenario> AllScenarios() { return {Twin(), SingleVsx(), LegacyKtr(), Faults(), Moored()}; }
 
 }  // namespace
 

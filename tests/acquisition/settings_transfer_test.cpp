@@ -30,8 +30,8 @@ class SettingsTransferLimitTest : public testing::Test {
 };
 
 TEST_F(SettingsTransferLimitTest, BusyWithoutEndGivesUpAfterTheLimit) {
-  Answer({101});                                 // the fetch command taken
-  Answer({100, 0, kRegulator1Busy}, 1000);       // busy for good
+  Answer({101});                            // the fetch command taken
+  Answer({100, 0, kRegulator1Busy}, 1000);  // busy for good
   transfer.Request({.ReadRequest1 = true});
   EXPECT_TRUE(transfer.ServeVaruRequests()) << "the link itself is sound";
   EXPECT_FALSE(transfer.Finish());
@@ -43,9 +43,9 @@ TEST_F(SettingsTransferLimitTest, BusyWithoutEndGivesUpAfterTheLimit) {
 
 TEST_F(SettingsTransferLimitTest, APageThatNeverComesGivesUpAfterTheLimit) {
   Answer({101});
-  Answer({100, 0, 0});          // fetched: not busy any more
-  Answer({101});                // page 1 asked for
-  Answer({100, 0, 0}, 1000);    // telemetry, never the page
+  Answer({100, 0, 0});        // fetched: not busy any more
+  Answer({101});              // page 1 asked for
+  Answer({100, 0, 0}, 1000);  // telemetry, never the page
   transfer.Request({.ReadRequest1 = true});
   EXPECT_TRUE(transfer.ServeVaruRequests());
   EXPECT_FALSE(transfer.Finish());

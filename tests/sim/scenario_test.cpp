@@ -12,7 +12,7 @@ namespace {
 
 TEST(ScenarioTest, EveryListedNameIsFoundUnderThatName) {
   const std::vector<std::string_view> names = ScenarioNames();
-  EXPECT_EQ(names, (std::vector<std::string_view>{"twin", "single-vsx", "legacy-ktr", "faults"}));
+  EXPECT_EQ(names, (std::vector<std::string_view>{"twin", "single-vsx", "legacy-ktr", "faults", "moored"}));
   for (const std::string_view name : names) EXPECT_EQ(ScenarioFromName(name)->Name, name);
   EXPECT_NE(std::ranges::find(names, kDefaultScenarioName), names.end());
   EXPECT_FALSE(ScenarioFromName("Twin"));
@@ -68,12 +68,25 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(FrameRules{"twin", LinkoraModel::Varu, 0x05, 0x00, true, 0x61},
                     FrameRules{"single-vsx", LinkoraModel::Varu, 0x01, 0x21, false, 0x01},
                     FrameRules{"legacy-ktr", LinkoraModel::Legacy, 0x01, 0x22, true, 0x01},
-                    FrameRules{"faults", LinkoraModel::Varu, 0x05, 0x00, true, 0x61}),
+                    FrameRules{"faults", LinkoraModel::Varu, 0x05, 0x00, true, 0x61},
+                    FrameRules{"moored", LinkoraModel::Varu, 0x05, 0x00, true, 0x61}),
     [](const auto& testCase) {
       std::string name(testCase.param.Scenario);
       std::erase(name, '-');
       return name;
     });
+
+// Settings may be written only with the ignition off: the moored boat keeps it off for good.
+TEST(ScenarioTest, MooredKeepsBothIgnitionsOff) {
+  ChargingSystem system(*ScenarioFromName("moored"));
+  for (const auto time : {std::chrono::milliseconds{0}, std::chrono::milliseconds{3'600'000}}) {
+    system.AdvanceTo(time);
+    for (const RegulatorStatus& regulator : system.State().Regulators) {
+      EXPECT_TRUE(regulator.Present);
+      EXPECT_FALSE(regulator.Ignition);
+    }
+  }
+}
 
 }  // namespace
 }  // namespace korva::sim

@@ -23,7 +23,8 @@ struct SettingsSession {
 
   bool SameBytes(std::size_t regulator, std::size_t count) {
     const auto& held = Linkora.RegulatorSettings(regulator - 1);
-    return std::equal(held.begin(), held.begin() + static_cast<std::ptrdiff_t>(count), Session.Image().begin());
+    return std::equal(held.begin(), held.begin() + static_cast<std::ptrdiff_t>(count),
+                      Session.Image().begin());
   }
 
   testkit::ManualClock Clock;
@@ -67,7 +68,8 @@ TEST_P(SettingsTransferTest, ReadsWhatTheRegulatorHoldsAndWritesWhatItKeeps) {
 
   sim_.Session.Image().fill(0);
   ASSERT_TRUE(sim_.Session.ReadRegulatorSettings(GetParam().Regulator));
-  EXPECT_TRUE(std::equal(written.begin(), written.begin() + static_cast<std::ptrdiff_t>(GetParam().CarriedBytes),
+  EXPECT_TRUE(std::equal(written.begin(),
+                         written.begin() + static_cast<std::ptrdiff_t>(GetParam().CarriedBytes),
                          sim_.Session.Image().begin()));
   EXPECT_EQ(sim_.Session.Settings().ChargingProfile, kQuilLiFePO4Profile);
 }
@@ -75,7 +77,8 @@ TEST_P(SettingsTransferTest, ReadsWhatTheRegulatorHoldsAndWritesWhatItKeeps) {
 INSTANTIATE_TEST_SUITE_P(Links, SettingsTransferTest,
                          testing::Values(TransferCase{"VaruRegulator1", "twin", 1, kVaruCarriedBytes},
                                          TransferCase{"VaruRegulator2", "twin", 2, kVaruCarriedBytes},
-                                         TransferCase{"LegacyRegulator1", "legacy-ktr", 1, kSettingsImageSize}),
+                                         TransferCase{"LegacyRegulator1", "legacy-ktr", 1,
+                                                      kSettingsImageSize}),
                          [](const auto& testCase) { return std::string(testCase.param.Name); });
 
 TEST(SettingsTransferFailureTest, ALegacyRegulator2IsNeverServedAndItsRequestEndsWithTheProcedure) {
@@ -84,7 +87,8 @@ TEST(SettingsTransferFailureTest, ALegacyRegulator2IsNeverServedAndItsRequestEnd
   EXPECT_FALSE(sim.Session.WriteRegulatorSettings(2));
   const int sent = sim.Linkora.ReportsWritten(kLegacyWriteCommand);
   for (int poll = 0; poll < 2000; ++poll) sim.Session.Poll();
-  EXPECT_EQ(sim.Linkora.ReportsWritten(kLegacyWriteCommand), sent) << "no request is served after its procedure";
+  EXPECT_EQ(sim.Linkora.ReportsWritten(kLegacyWriteCommand), sent)
+      << "no request is served after its procedure";
 }
 
 struct FaultCase {
