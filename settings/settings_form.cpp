@@ -123,6 +123,8 @@ TSettingsForm::TSettingsForm(RegulatorSettings& settings, SettingsImage& image, 
   UpdateButton->setGeometry(248, 384, 121, 25);
   CloseButton->setObjectName(QStringLiteral("CloseButton"));
   CloseButton->setGeometry(376, 384, 81, 25);
+  // Return confirms a cell's edit; it must not also write the settings to the regulator.
+  for (QPushButton* button : {UpdateButton, CloseButton}) button->setAutoDefault(false);
 
   FormCreate();
 

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <QTest>
 #include <memory>
 
 #include "settings/radio_group.h"
@@ -521,6 +522,15 @@ TEST_F(SettingsFormTest, ABadDurationLeftInAnotherProfileStillBlocksUpdate) {
   EXPECT_TRUE(Marked(kBulkDurationRow, TSettingsForm::InvalidCellColour()));
   Type(kBulkDurationRow, "60");
   EXPECT_TRUE(Button("UpdateButton")->isEnabled());
+}
+
+TEST_F(SettingsFormTest, ReturnInTheGridDoesNotUpdate) {
+  Open();
+  Grid()->setCurrentCell(kBulkVoltageRow, 1);
+  Type(kBulkVoltageRow, "14.6");
+  for (int i = 0; i < 2; ++i) QTest::keyClick(Grid(), Qt::Key_Return);
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_EQ(settings, ReadRecord());
 }
 
 TEST_F(SettingsFormTest, CloseStoresNothing) {
