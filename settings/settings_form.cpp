@@ -251,22 +251,26 @@ QString TSettingsForm::CheckCell(int row) {
     Mark(item, InvalidCellColour(), NotANumberText(row));
     return Label(row) + QStringLiteral(": ") + NotANumberText(row);
   }
-  if (row == kBulkVoltageRow || row == kFloatVoltageRow) {
-    const VoltageRange usual = UsualVoltageRange(ShownProfile, row);
-    const double basis = *value / VoltageFactor;
-    constexpr double kTolerance = 0.0005;
-    if (basis < usual.Low - kTolerance || basis > usual.High + kTolerance) {
-      Mark(item, UnusualCellColour(),
-           QStringLiteral(
-               "Outside the usual %1 voltage for \"%2\" batteries, %3 to %4 V. It can still be stored.")
-               .arg(row == kBulkVoltageRow ? QStringLiteral("bulk") : QStringLiteral("float"),
-                    ProfileNames()[ShownProfile], QLocale().toString(usual.Low * VoltageFactor, 'f', 1),
-                    QLocale().toString(usual.High * VoltageFactor, 'f', 1)));
-      return {};
-    }
+  if (const QString unusual = UnusualVoltageText(row, *value); !unusual.isEmpty()) {
+    Mark(item, UnusualCellColour(), unusual);
+  } else {
+    Unmark(item);
   }
-  Unmark(item);
   return {};
+}
+
+// Why a voltage row's value is unusual for the chosen profile's chemistry, or nothing.
+QString TSettingsForm::UnusualVoltageText(int row, double value) const {
+  if (row != kBulkVoltageRow && row != kFloatVoltageRow) return {};
+  const VoltageRange usual = UsualVoltageRange(ShownProfile, row);
+  const double basis = value / VoltageFactor;
+  constexpr double kTolerance = 0.0005;
+  if (basis >= usual.Low - kTolerance && basis <= usual.High + kTolerance) return {};
+  return QStringLiteral(
+             "Outside the usual %1 voltage for \"%2\" batteries, %3 to %4 V. It can still be stored.")
+      .arg(row == kBulkVoltageRow ? QStringLiteral("bulk") : QStringLiteral("float"),
+           ProfileNames()[ShownProfile], QLocale().toString(usual.Low * VoltageFactor, 'f', 1),
+           QLocale().toString(usual.High * VoltageFactor, 'f', 1));
 }
 
 QString TSettingsForm::CheckHiddenDurations() const {

@@ -51,6 +51,7 @@ class TSettingsForm : public QDialog {
   void SystemVoltageChosen(int item);
   void CheckCells();
   QString CheckCell(int row);
+  QString UnusualVoltageText(int row, double value) const;
   QString CheckHiddenDurations() const;
   double Stored(const QString& text, int row) const;
   void Store();
