@@ -200,7 +200,8 @@ void TSettingsForm::ShowValues() {
 void TSettingsForm::showEvent(QShowEvent* event) {
   if (!event->spontaneous()) {
     FormShow();
-    if (const QScreen* shownOn = screen()) move(shownOn->availableGeometry().center() - rect().center());
+    if (const QScreen* shownOn = screen())
+      move(pos() + shownOn->availableGeometry().center() - frameGeometry().center());
   }
   QDialog::showEvent(event);
 }

@@ -8,6 +8,7 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTableWidget>
 #include <QTest>
 #include <memory>
@@ -115,6 +116,12 @@ TEST_F(SettingsFormTest, ControlsSitWhereTheyBelong) {
   }
   EXPECT_EQ(Button("UpdateButton")->text(), "Update Settings");
   EXPECT_EQ(Button("CloseButton")->text(), "Close");
+}
+
+TEST_F(SettingsFormTest, OpensCentredOnTheScreen) {
+  Open();
+  const QPoint offset = form->frameGeometry().center() - form->screen()->availableGeometry().center();
+  EXPECT_LE(offset.manhattanLength(), 1) << offset.x() << "," << offset.y();
 }
 
 TEST_F(SettingsFormTest, CaptionNamesTheRegulator) {
