@@ -71,7 +71,7 @@ int main(int argc, char** argv) {
   korva::SystemClock clock;
   korva::Runtime run(clock, command.demoScenario, notifier);
   QSettings preferences;
-  korva::TMainTAVForm window(run.Cycle, preferences, notifier);
+  korva::TMainTAVForm window(run.Cycle, run.Session, preferences, notifier);
   notifier.SetParent(&window);
   // Filling the screen first keeps the picture full-size where no window manager maximises.
   window.setGeometry(window.screen()->availableGeometry());

@@ -1,15 +1,18 @@
 #include "app/main_window.h"
 
 #include <QActionGroup>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QSettings>
+#include <functional>
 
 #include "about/about_form.h"
 #include "app/picture_image.h"
 #include "display/system_layout.h"
 #include "display/widgets/lines_font.h"
+#include "settings/settings_form.h"
 
 namespace korva {
 namespace {
@@ -44,6 +47,21 @@ class TimerPause {
   const bool& windowClosed_;
 };
 
+// The wait cursor for as long as a transfer takes.
+bool WithWaitCursor(const std::function<bool()>& transfer) {
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  const bool done = transfer();
+  QApplication::restoreOverrideCursor();
+  return done;
+}
+
+TemperatureSetPoints SetPointsOf(const RegulatorSettings& settings) {
+  return {.AlternatorTempSetPoint1 = settings.AlternatorTempSetPoint1,
+          .AlternatorTempSetPoint2 = settings.AlternatorTempSetPoint2,
+          .BatteryTempSetPoint1 = settings.BatteryTempSetPoint1,
+          .BatteryTempSetPoint2 = settings.BatteryTempSetPoint2};
+}
+
 void SetTextIfChanged(QPlainTextEdit* memo, const QStringList& lines) {
   const QString text = lines.join(u'\n');
   if (memo->toPlainText() != text) memo->setPlainText(text);
@@ -51,10 +69,11 @@ void SetTextIfChanged(QPlainTextEdit* memo, const QStringList& lines) {
 
 }  // namespace
 
-TMainTAVForm::TMainTAVForm(AcquisitionCycle& cycle, QSettings& preferencesStore, Notifier& notifier,
-                           QWidget* parent)
+TMainTAVForm::TMainTAVForm(AcquisitionCycle& cycle, LinkoraSession& session, QSettings& preferencesStore,
+                           Notifier& notifier, QWidget* parent)
     : QMainWindow(parent),
       cycle_(cycle),
+      session_(session),
       preferencesStore_(preferencesStore),
       notifier_(notifier),
       logger_(this),
@@ -116,6 +135,8 @@ void TMainTAVForm::CreateMenu() {
   support->addSeparator();
   AboutMenu = support->addAction(QStringLiteral("About"));
   connect(DataLoggingMenu, &QAction::triggered, this, &TMainTAVForm::DataLoggingMenuClick);
+  connect(Regulator1SettingsMenu, &QAction::triggered, this, &TMainTAVForm::Regulator1SettingsMenuClick);
+  connect(Regulator2SettingsMenu, &QAction::triggered, this, &TMainTAVForm::Regulator2SettingsMenuClick);
   connect(AboutMenu, &QAction::triggered, this, &TMainTAVForm::AboutMenuClick);
 
   ExitMenu = menuBar()->addAction(QStringLiteral("Exit    "));
@@ -288,6 +309,32 @@ void TMainTAVForm::ShowErrorWhenIdle(const QString& text) {
 void TMainTAVForm::ShowDataLoggingCommand() {
   DataLoggingMenu->setText(logger_.IsOn() ? QStringLiteral("Stop Data Logging")
                                           : QStringLiteral("Start Data Logging"));
+}
+
+// Settings are read from and written to a regulator only with its ignition off; acquisition and display
+// stand still meanwhile. The set points as they now stand become the preferences and range the gauges.
+void TMainTAVForm::RegulatorSettingsCommand(int regulator) {
+  const RegulatorState& state = regulator == 1 ? latest_.Record.Regulator1 : latest_.Record.Regulator2;
+  if (state.Ignition) {
+    notifier_.ShowError(kIgnitionOnMessage);
+    return;
+  }
+  TimerPause pause(cycle_, ShowSystemStateTimer, closed_);
+  if (!WithWaitCursor([&] { return session_.ReadRegulatorSettings(regulator); })) {
+    notifier_.ShowError(kSettingsNotReadMessage);
+    return;
+  }
+  TSettingsForm dialog(session_.Settings(), session_.Image(), regulator, this);
+  if (dialog.exec() == QDialog::Accepted) {
+    if (WithWaitCursor([&] { return session_.WriteRegulatorSettings(regulator); })) {
+      notifier_.ShowInformation(kSettingsUpdatedMessage);
+    } else {
+      notifier_.ShowError(kSettingsNotUpdatedMessage);
+    }
+  }
+  preferences_.SetPoints = SetPointsOf(session_.Settings());
+  SavePreferences();
+  LoadPreferences();
 }
 
 // The about box touches neither the link nor the record: acquisition and display go on behind it, so a

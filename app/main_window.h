@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include "acquisition/acquisition_cycle.h"
+#include "acquisition/linkora_session.h"
 #include "display/display_state.h"
 #include "display/widgets/dial_gauge.h"
 #include "display/widgets/flow_pipe.h"
@@ -19,6 +20,12 @@ class QSettings;
 
 namespace korva {
 
+inline constexpr const char* kIgnitionOnMessage =
+    "Ignition must be switched OFF\rto read or update the regulator settings";
+inline constexpr const char* kSettingsNotReadMessage = "Could not read regulator settings";
+inline constexpr const char* kSettingsUpdatedMessage = "Regulator settings updated";
+inline constexpr const char* kSettingsNotUpdatedMessage = "Could not update regulator settings";
+
 class PictureImage;
 
 // The main window: the system picture with its gauges, pipes and status lines, the menu, and the
@@ -27,13 +34,15 @@ class TMainTAVForm : public QMainWindow {
   Q_OBJECT
 
  public:
-  TMainTAVForm(AcquisitionCycle& cycle, QSettings& preferencesStore, Notifier& notifier,
-               QWidget* parent = nullptr);
+  TMainTAVForm(AcquisitionCycle& cycle, LinkoraSession& session, QSettings& preferencesStore,
+               Notifier& notifier, QWidget* parent = nullptr);
   ~TMainTAVForm() override;
 
   void ShowSystemStateTimerTimer();
   void DisplayTemperaturesCClick();
   void DisplayTemperaturesFClick();
+  void Regulator1SettingsMenuClick() { RegulatorSettingsCommand(1); }
+  void Regulator2SettingsMenuClick() { RegulatorSettingsCommand(2); }
   void DataLoggingMenuClick();
   void AboutMenuClick();
   void ExitMenuClick();
@@ -46,6 +55,7 @@ class TMainTAVForm : public QMainWindow {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  void RegulatorSettingsCommand(int regulator);
   void FormCreate();
   void CreateMenu();
   void CreatePicture();
@@ -60,6 +70,7 @@ class TMainTAVForm : public QMainWindow {
   void FormClose();
 
   AcquisitionCycle& cycle_;
+  LinkoraSession& session_;
   QSettings& preferencesStore_;
   Notifier& notifier_;
   Preferences preferences_;

@@ -8,6 +8,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QSettings>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTextCursor>
 #include <functional>
@@ -17,6 +18,8 @@
 #include "about/about_form.h"
 #include "display/system_layout.h"
 #include "runtime/runtime.h"
+#include "settings/settings_form.h"
+#include "sim/simulated_linkora.h"
 #include "tests/support/bluetooth_fakes.h"
 #include "tests/support/file_size_cap.h"
 #include "tests/support/manual_clock.h"
@@ -46,7 +49,7 @@ struct DemoWindow {
   testkit::RecordingNotifier notifier;
   testkit::ManualClock clock;
   Runtime run;
-  TMainTAVForm window{run.Cycle, preferences, notifier};
+  TMainTAVForm window{run.Cycle, run.Session, preferences, notifier};
 };
 
 class MainWindowTest : public testing::Test, protected DemoWindow {
@@ -316,7 +319,7 @@ class BluetoothWindowTest : public testing::Test {
   std::shared_ptr<testkit::ScriptedSerialOpener> opener = std::make_shared<testkit::ScriptedSerialOpener>();
   LinkoraSession session{clock, LinkPlatform{noUsb, radios, ports, notifier, opener}};
   AcquisitionCycle cycle{session};
-  TMainTAVForm window{cycle, preferences, notifier};
+  TMainTAVForm window{cycle, session, preferences, notifier};
 };
 
 TEST_F(BluetoothWindowTest, ClosingDuringAPollsWaitEndsTheRunCleanly) {
@@ -365,6 +368,88 @@ INSTANTIATE_TEST_SUITE_P(WindowSizes, StatusBoxesTest,
                                   std::to_string(param.param.height());
                          });
 
+// The settings commands on a simulated Linkora Varu, on the test's clock: a read takes its twenty
+// seconds of device waits in no real time.
+class SettingsCommandTest : public testing::Test, protected DemoWindow {
+ protected:
+  SettingsCommandTest() : DemoWindow("moored") { AcquireAndShow(); }
+
+  void AcquireAndShow() {
+    run.Cycle.LocalDataAcquisitionTimerTimer();
+    window.ShowSystemStateTimerTimer();
+  }
+  sim::SimulatedLinkora& Linkora() { return dynamic_cast<sim::SimulatedLinkora&>(*run.Backend); }
+
+  // Runs `inDialog` once the settings dialog is up; the transfer's waits and the dialog's own event loop
+  // both give the watch its turns.
+  void WhenSettingsDialogOpens(std::function<void(TSettingsForm*)> inDialog) {
+    QObject::connect(&dialogWatch_, &QTimer::timeout, [this, inDialog] {
+      if (auto* dialog = qobject_cast<TSettingsForm*>(QApplication::activeModalWidget())) {
+        dialogWatch_.stop();
+        inDialog(dialog);
+      }
+    });
+    dialogWatch_.start(0);
+  }
+
+ private:
+  QTimer dialogWatch_;
+};
+
+TEST_F(SettingsCommandTest, UpdatedSettingsReachTheRegulatorAndThePreferences) {
+  QString caption;
+  WhenSettingsDialogOpens([&](TSettingsForm* dialog) {
+    caption = dialog->windowTitle();
+    dialog->findChild<QTableWidget*>("SettingsStringGrid")->item(9, 1)->setText("60");
+    dialog->UpdateButtonClick();
+  });
+  window.Regulator2SettingsMenuClick();
+  EXPECT_EQ(caption, "Regulator #2 Settings");
+  EXPECT_EQ(notifier.information, std::vector<std::string>{kSettingsUpdatedMessage});
+  EXPECT_TRUE(notifier.errors.empty());
+  EXPECT_EQ(Linkora().RegulatorSettings(1)[15], 60) << "battery cut-off in the regulator's image";
+  EXPECT_EQ(Linkora().RegulatorSettings(1)[14], 55);
+  const QSettings stored(dir.filePath("TAV.conf"), QSettings::IniFormat);
+  EXPECT_EQ(stored.value("BatteryTempSetPoint2").toInt(), 60);
+  EXPECT_EQ(stored.value("BatteryTempSetPoint1").toInt(), 55);
+  EXPECT_TRUE(run.Cycle.IsStarted());
+}
+
+TEST_F(SettingsCommandTest, ClosingTheDialogWritesNothing) {
+  const auto before = Linkora().RegulatorSettings(0);
+  WhenSettingsDialogOpens([](TSettingsForm* dialog) {
+    dialog->findChild<QTableWidget*>("SettingsStringGrid")->item(9, 1)->setText("60");
+    dialog->reject();
+  });
+  window.Regulator1SettingsMenuClick();
+  EXPECT_TRUE(notifier.information.empty());
+  EXPECT_TRUE(notifier.errors.empty());
+  EXPECT_EQ(Linkora().RegulatorSettings(0), before);
+  EXPECT_TRUE(run.Cycle.IsStarted());
+}
+
+TEST_F(SettingsCommandTest, AReadThatFailsIsToldAndTheTimersComeBack) {
+  Linkora().SetAnswerFault(sim::AnswerFault::EndlessBusy);
+  WhenSettingsDialogOpens([](TSettingsForm* dialog) { dialog->reject(); });
+  window.Regulator1SettingsMenuClick();
+  EXPECT_EQ(notifier.errors, std::vector<std::string>{kSettingsNotReadMessage});
+  EXPECT_TRUE(run.Cycle.IsStarted());
+  EXPECT_TRUE(window.findChild<QTimer*>("ShowSystemStateTimer")->isActive());
+}
+
+TEST(SettingsCommandIgnitionTest, WithTheIgnitionOnNothingIsRead) {
+  DemoWindow demo("twin");
+  demo.run.Cycle.LocalDataAcquisitionTimerTimer();
+  demo.window.ShowSystemStateTimerTimer();
+  const int blocksBefore =
+      dynamic_cast<sim::SimulatedLinkora&>(*demo.run.Backend).ReportsWritten(kVaruWriteBlockCommand);
+  demo.window.Regulator1SettingsMenuClick();
+  EXPECT_EQ(demo.notifier.errors, std::vector<std::string>{kIgnitionOnMessage});
+  EXPECT_EQ(dynamic_cast<sim::SimulatedLinkora&>(*demo.run.Backend).ReportsWritten(kVaruWriteBlockCommand),
+            blocksBefore);
+  EXPECT_TRUE(demo.run.Cycle.IsStarted());
+}
+
 class StoredFahrenheitTest : public testing::Test {
  protected:
   QTemporaryDir dir;
@@ -376,7 +461,7 @@ TEST_F(StoredFahrenheitTest, StartsInTheStoredUnit) {
   testkit::RecordingNotifier notifier;
   testkit::ManualClock clock;
   Runtime run{clock, std::string("twin"), notifier};
-  TMainTAVForm window(run.Cycle, preferences, notifier);
+  TMainTAVForm window(run.Cycle, run.Session, preferences, notifier);
   EXPECT_EQ(window.Unit(), TemperatureUnit::Fahrenheit);
   EXPECT_TRUE(window.findChild<QAction*>("DisplayTemperaturesF")->isChecked());
 }
