@@ -42,6 +42,21 @@ void BM_VaruPoll(benchmark::State& state) {
 }
 BENCHMARK(BM_VaruPoll);
 
+// A legacy settings read in real time: the regulator sends one byte a poll, and the loop sleeps between
+// polls, so its CPU time stays a small part of its wall time.
+void BM_LegacySettingsRead(benchmark::State& state) {
+  SystemClock clock;
+  sim::SimulatedLinkora linkora(clock, *sim::ScenarioFromName("legacy-ktr"));
+  NoBluetooth bluetooth;
+  StderrNotifier notifier;
+  LinkoraSession session(clock, LinkPlatform{linkora, bluetooth, bluetooth, notifier});
+  session.Discover();
+  for (auto _ : state) {
+    if (!session.ReadRegulatorSettings(1)) state.SkipWithError("the settings read failed");
+  }
+}
+BENCHMARK(BM_LegacySettingsRead)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 // The one-second wait of a Bluetooth poll: its CPU time shows that it sleeps rather than spins.
 void BM_WaitOneSecond(benchmark::State& state) {
   SystemClock clock;
