@@ -14,6 +14,7 @@ const std::string kToolUsage =
     "  telemetry   print the decoded telemetry as one JSON line per poll\n"
     "  status      print what the main window shows as one JSON line per display tick\n"
     "  log FILE    record the telemetry to a tab-separated data log, one row every 4 seconds\n"
+    "  settings    read, write or compare a regulator's settings (settings --help)\n"
     "\n"
     "Run 'korva-tav-cli COMMAND --help' for the options of a command;\n"
     "'korva-tav-cli --version' prints the version.\n";
@@ -49,6 +50,25 @@ std::string CommandUsage(CliCommandKind kind) {
            "  --timeout SECONDS   give up after SECONDS with exit status 3\n"
            "  --help              show this help\n";
   }
+  if (kind == CliCommandKind::SettingsRead || kind == CliCommandKind::SettingsWrite ||
+      kind == CliCommandKind::SettingsDiff) {
+    return "Usage: korva-tav-cli settings read N [--demo[=SCENARIO]] [--out FILE]\n"
+           "       korva-tav-cli settings write N FILE [--demo[=SCENARIO]] [--no-verify]\n"
+           "       korva-tav-cli settings diff FILE [FILE2 | --read N [--demo[=SCENARIO]]]\n"
+           "\n"
+           "read prints regulator N's settings (1 or 2) as one JSON document: its 256-byte image and\n"
+           "every field. write sends the image of such a file to regulator N (its ignition must be\n"
+           "off, else exit status 4), then reads it back and compares the bytes the link carries.\n"
+           "diff lists the fields that differ between two files, or a file and regulator N, one per\n"
+           "line: name, first value, second value. With --demo the simulated Linkora keeps what was\n"
+           "written only for the run of that one command.\n"
+           "\n" +
+           DemoHelp() +
+           "  --out FILE          write the document to FILE instead of standard output\n"
+           "  --no-verify         do not read the settings back after writing them\n"
+           "  --read N            compare with regulator N's settings as read now\n"
+           "  --help              show this help\n";
+  }
   return "Usage: korva-tav-cli log FILE [--demo[=SCENARIO]] [--rows N]\n"
          "\n"
          "Appends a header line to FILE (creating it if needed), then one row every 4 seconds\n"
@@ -79,6 +99,11 @@ std::optional<long> ParseCount(const std::string& text) {
   return value;
 }
 
+std::optional<int> ParseRegulator(const std::string& text) {
+  if (text == "1" || text == "2") return text == "1" ? 1 : 2;
+  return std::nullopt;
+}
+
 std::optional<double> ParseSeconds(const std::string& text) {
   double value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -98,8 +123,7 @@ class Parser {
   CliParse Run() {
     while (next_ < arguments_.size() && error_.empty() && !helpWanted_) TakeArgument(arguments_[next_++]);
     if (helpWanted_) return HelpText(CommandUsage(command_.kind));
-    if (error_.empty() && command_.kind == CliCommandKind::Log && command_.file.empty())
-      error_ = "missing FILE";
+    if (error_.empty()) error_ = MissingArgument();
     if (!error_.empty()) return UsageError("korva-tav-cli: " + error_ + "\n\n" + CommandUsage(command_.kind));
     return Chosen(command_);
   }
@@ -112,10 +136,13 @@ class Parser {
     const std::optional<std::string> attached =
         option.size() < argument.size() ? std::optional(argument.substr(equals + 1)) : std::nullopt;
     const bool log = command_.kind == CliCommandKind::Log;
+    if (IsSettings() && TakeSettingsArgument(argument, option, attached)) return;
     if (option == "--help" || option == "-h") {
       helpWanted_ = true;
     } else if (option == "--demo") {
       TakeDemo(attached.value_or(std::string(sim::kDefaultScenarioName)));
+    } else if (IsSettings()) {
+      error_ = "unexpected argument '" + argument + "'";
     } else if ((option == "--samples" && !log) || (option == "--rows" && log)) {
       command_.count = TakeValue(option, attached, ParseCount, kCountWanted);
     } else if (option == "--timeout" && !log) {
@@ -128,6 +155,62 @@ class Parser {
     } else {
       error_ = "unexpected argument '" + argument + "'";
     }
+  }
+
+  bool IsSettings() const {
+    return command_.kind == CliCommandKind::SettingsRead || command_.kind == CliCommandKind::SettingsWrite ||
+           command_.kind == CliCommandKind::SettingsDiff;
+  }
+
+  // The settings commands' own options and their positional arguments, in order: the regulator for
+  // read and write, then the file for write; the file and the second file for diff.
+  bool TakeSettingsArgument(const std::string& argument, const std::string& option,
+                            const std::optional<std::string>& attached) {
+    const CliCommandKind kind = command_.kind;
+    if (option == "--out" && kind == CliCommandKind::SettingsRead) {
+      command_.outFile = TakeValue(option, attached, NonEmpty, "a file name").value_or("");
+    } else if (option == "--no-verify" && !attached && kind == CliCommandKind::SettingsWrite) {
+      command_.verify = false;
+    } else if (option == "--read" && kind == CliCommandKind::SettingsDiff && command_.secondFile.empty()) {
+      command_.readRegulator = TakeValue(option, attached, ParseRegulator, "1 or 2");
+    } else if (argument.starts_with("-")) {
+      return false;
+    } else if (kind != CliCommandKind::SettingsDiff && command_.regulator == 0) {
+      const std::optional<int> regulator = ParseRegulator(argument);
+      if (!regulator) error_ = "the regulator must be 1 or 2, not '" + argument + "'";
+      command_.regulator = regulator.value_or(0);
+    } else if (kind != CliCommandKind::SettingsRead && command_.file.empty()) {
+      command_.file = argument;
+    } else if (kind == CliCommandKind::SettingsDiff && command_.secondFile.empty() &&
+               !command_.readRegulator) {
+      command_.secondFile = argument;
+    } else {
+      return false;
+    }
+    return true;
+  }
+
+  static std::optional<std::string> NonEmpty(const std::string& text) {
+    return text.empty() ? std::nullopt : std::optional(text);
+  }
+
+  std::string MissingArgument() const {
+    switch (command_.kind) {
+      case CliCommandKind::Log:
+        return command_.file.empty() ? "missing FILE" : "";
+      case CliCommandKind::SettingsRead:
+        return command_.regulator == 0 ? "missing the regulator, 1 or 2" : "";
+      case CliCommandKind::SettingsWrite:
+        if (command_.regulator == 0) return "missing the regulator, 1 or 2";
+        return command_.file.empty() ? "missing FILE" : "";
+      case CliCommandKind::SettingsDiff:
+        if (command_.file.empty()) return "missing FILE";
+        return command_.secondFile.empty() && !command_.readRegulator ? "missing FILE2 or --read N" : "";
+      case CliCommandKind::Telemetry:
+      case CliCommandKind::Status:
+        break;
+    }
+    return "";
   }
 
   void TakeDemo(const std::string& scenario) {
@@ -155,6 +238,19 @@ class Parser {
   bool helpWanted_ = false;
 };
 
+CliParse ParseSettingsCommand(const std::vector<std::string>& arguments) {
+  const std::pair<const char*, CliCommandKind> actions[] = {{"read", CliCommandKind::SettingsRead},
+                                                            {"write", CliCommandKind::SettingsWrite},
+                                                            {"diff", CliCommandKind::SettingsDiff}};
+  const std::string action = arguments.empty() ? "" : arguments.front();
+  for (const auto& [name, kind] : actions) {
+    if (action == name) return Parser(kind, {arguments.begin() + 1, arguments.end()}).Run();
+  }
+  const std::string usage = CommandUsage(CliCommandKind::SettingsRead);
+  if (action == "--help" || action == "-h") return HelpText(usage);
+  return UsageError("korva-tav-cli: settings needs read, write or diff\n\n" + usage);
+}
+
 }  // namespace
 
 CliParse ParseCommandLine(const std::vector<std::string>& arguments) {
@@ -166,6 +262,7 @@ CliParse ParseCommandLine(const std::vector<std::string>& arguments) {
   if (name == "telemetry") return Parser(CliCommandKind::Telemetry, rest).Run();
   if (name == "status") return Parser(CliCommandKind::Status, rest).Run();
   if (name == "log") return Parser(CliCommandKind::Log, rest).Run();
+  if (name == "settings") return ParseSettingsCommand(rest);
   return UsageError("korva-tav-cli: unknown command '" + name + "'\n\n" + kToolUsage);
 }
 

@@ -8,7 +8,7 @@
 
 namespace korva {
 
-enum class CliCommandKind { Telemetry, Status, Log };
+enum class CliCommandKind { Telemetry, Status, Log, SettingsRead, SettingsWrite, SettingsDiff };
 
 struct CliCommand {
   CliCommandKind kind = CliCommandKind::Telemetry;
@@ -19,7 +19,17 @@ struct CliCommand {
   std::optional<double> timeoutSeconds;
   // The temperature unit chosen on the command line instead of the stored preference.
   std::optional<TemperatureUnit> unit;
+  // The log file; for the settings commands the settings file written or compared.
   std::string file;
+  // The regulator, 1 or 2, whose settings are read or written.
+  int regulator = 0;
+  // settings read --out: where the document goes instead of standard output.
+  std::string outFile;
+  // settings write: whether the written image is read back and compared.
+  bool verify = true;
+  // settings diff: the second file, or the regulator read instead.
+  std::string secondFile;
+  std::optional<int> readRegulator;
 };
 
 // What the command line asks for: a command to run, a help or version text to print, or a usage error.

@@ -7,9 +7,12 @@ namespace korva {
 inline constexpr int kExitUsage = 2;
 inline constexpr int kExitFailure = 1;
 inline constexpr int kExitTimedOut = 3;
+// A regulator's settings are written only with its ignition off.
+inline constexpr int kExitIgnitionOn = 4;
 
 int RunTelemetryCommand(const CliCommand& command);
 int RunStatusCommand(const CliCommand& command);
 int RunLogCommand(const CliCommand& command);
+int RunSettingsCommand(const CliCommand& command);
 
 }  // namespace korva

@@ -26,6 +26,10 @@ int main(int argc, char** argv) {
       return korva::RunStatusCommand(*parse.command);
     case korva::CliCommandKind::Log:
       return korva::RunLogCommand(*parse.command);
+    case korva::CliCommandKind::SettingsRead:
+    case korva::CliCommandKind::SettingsWrite:
+    case korva::CliCommandKind::SettingsDiff:
+      return korva::RunSettingsCommand(*parse.command);
   }
   return korva::kExitUsage;
 }

@@ -149,5 +149,93 @@ TEST(CliProcessTest, LogEndsCleanlyOnSigterm) {
   EXPECT_EQ(text.count('\n'), 1) << "the first row comes only after four seconds";
 }
 
+QByteArray ReadAll(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void WriteAll(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  file.write(bytes);
+}
+
+// A read, an edited copy written back and verified, and the difference listed: on the moored demo, whose
+// simulated Linkora runs on the tool's own time, so the device's twenty seconds take none.
+TEST(CliSettingsTest, ReadEditWriteVerifyAndDiff) {
+  QTemporaryDir dir;
+  const QString read = dir.filePath("a.json");
+  const QString edited = dir.filePath("b.json");
+  const Outcome reading = RunCli({"settings", "read", "1", "--demo=moored", "--out", read});
+  ASSERT_EQ(reading.exitCode, 0) << reading.errors.toStdString();
+  QJsonObject document = QJsonDocument::fromJson(ReadAll(read)).object();
+  EXPECT_EQ(document["regulator"].toInt(), 1);
+  QJsonArray image = document["image"].toArray();
+  ASSERT_EQ(image.size(), 256);
+  const QJsonObject settings = document["settings"].toObject();
+  EXPECT_EQ(settings["Profiles"].toArray().size(), 6);
+  EXPECT_EQ(settings["BatteryTempSetPoint2"].toInt(), image[15].toInt());
+
+  const int cutOff = image[15].toInt();
+  image[15] = cutOff + 7;
+  document["image"] = image;
+  WriteAll(edited, QJsonDocument(document).toJson());
+  const Outcome writing = RunCli({"settings", "write", "1", edited, "--demo=moored"});
+  EXPECT_EQ(writing.exitCode, 0) << writing.errors.toStdString();
+  EXPECT_EQ(writing.errors, "verified\n");
+
+  const Outcome diff = RunCli({"settings", "diff", read, edited});
+  EXPECT_EQ(diff.exitCode, 0) << diff.errors.toStdString();
+  EXPECT_EQ(
+      diff.lines,
+      QList<QByteArray>{QStringLiteral("BatteryTempSetPoint2\t%1\t%2").arg(cutOff).arg(cutOff + 7).toUtf8()});
+
+  const Outcome againstRegulator2 = RunCli({"settings", "diff", read, "--read", "2", "--demo=moored"});
+  EXPECT_EQ(againstRegulator2.exitCode, 0) << againstRegulator2.errors.toStdString();
+  EXPECT_TRUE(againstRegulator2.lines.contains("EngineLocation\t1\t2"));
+}
+
+TEST(CliSettingsTest, ARegulatorWithItsIgnitionOnIsNotWritten) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("a.json");
+  ASSERT_EQ(RunCli({"settings", "read", "1", "--demo", "--out", path}).exitCode, 0);
+  const Outcome writing = RunCli({"settings", "write", "1", path, "--demo"});
+  EXPECT_EQ(writing.exitCode, 4);
+  EXPECT_TRUE(writing.errors.contains("Ignition must be switched OFF")) << writing.errors.toStdString();
+}
+
+TEST(CliSettingsTest, AFileThatIsNoSettingsFileIsRefusedNamingTheProblem) {
+  QTemporaryDir dir;
+  QJsonArray short255;
+  for (int i = 0; i < 255; ++i) short255.append(0);
+  const auto withImage = [](QJsonArray image, const QJsonValue& at0) {
+    if (!at0.isUndefined()) image[0] = at0;
+    return QJsonDocument(QJsonObject{{"image", image}}).toJson();
+  };
+  QJsonArray full = short255;
+  full.append(0);
+  const std::pair<QByteArray, const char*> cases[] = {
+      {"this is not JSON", "not JSON"},
+      {R"({"image": [1, 2, 3)", "not JSON"},
+      {withImage(short255, QJsonValue::Undefined), "found 255"},
+      {withImage(full, 256), "byte 0"},
+      {withImage(full, -1), "byte 0"},
+      {withImage(full, 1.5), "byte 0"},
+      {withImage(full, "7"), "byte 0"},
+  };
+  for (const auto& [contents, problem] : cases) {
+    SCOPED_TRACE(contents.left(40).toStdString());
+    const QString path = dir.filePath("bad.json");
+    WriteAll(path, contents);
+    const Outcome writing = RunCli({"settings", "write", "1", path, "--demo=moored"});
+    EXPECT_EQ(writing.exitCode, 2);
+    EXPECT_TRUE(writing.errors.contains(problem)) << writing.errors.toStdString();
+    EXPECT_FALSE(writing.errors.contains("verified"));
+  }
+  const Outcome missing = RunCli({"settings", "diff", dir.filePath("none.json"), dir.filePath("bad.json")});
+  EXPECT_EQ(missing.exitCode, 2);
+  EXPECT_TRUE(missing.errors.contains("none.json")) << missing.errors.toStdString();
+}
+
 }  // namespace
 }  // namespace korva

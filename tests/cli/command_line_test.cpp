@@ -108,5 +108,86 @@ TEST(CommandLineTest, VersionComesFromTheProject) {
   EXPECT_EQ(ParseCommandLine({"--version"}).help, "korva-tav-cli " KORVA_VERSION "\n");
 }
 
+struct SettingsParseCase {
+  std::vector<std::string> arguments;
+  bool ok;
+  CliCommandKind kind;
+  int regulator;
+  std::string file;
+  std::string secondFile;
+  std::optional<int> readRegulator;
+  std::string outFile;
+  bool verify;
+};
+
+TEST(CommandLineTest, ParsesTheSettingsCommands) {
+  using enum CliCommandKind;
+  const SettingsParseCase cases[] = {
+      {{"settings", "read", "1"}, true, SettingsRead, 1, "", "", {}, "", true},
+      {{"settings", "read", "2", "--demo", "--out", "a.json"},
+       true,
+       SettingsRead,
+       2,
+       "",
+       "",
+       {},
+       "a.json",
+       true},
+      {{"settings", "read", "--out=a.json", "1"}, true, SettingsRead, 1, "", "", {}, "a.json", true},
+      {{"settings", "write", "1", "b.json"}, true, SettingsWrite, 1, "b.json", "", {}, "", true},
+      {{"settings", "write", "2", "b.json", "--no-verify"},
+       true,
+       SettingsWrite,
+       2,
+       "b.json",
+       "",
+       {},
+       "",
+       false},
+      {{"settings", "diff", "a.json", "b.json"}, true, SettingsDiff, 0, "a.json", "b.json", {}, "", true},
+      {{"settings", "diff", "a.json", "--read", "2", "--demo"},
+       true,
+       SettingsDiff,
+       0,
+       "a.json",
+       "",
+       2,
+       "",
+       true},
+      {{"settings", "diff", "a.json", "--read=1"}, true, SettingsDiff, 0, "a.json", "", 1, "", true},
+      {{"settings"}, false, SettingsRead, 0, "", "", {}, "", true},
+      {{"settings", "erase", "1"}, false, SettingsRead, 0, "", "", {}, "", true},
+      {{"settings", "read"}, false, SettingsRead, 0, "", "", {}, "", true},
+      {{"settings", "read", "3"}, false, SettingsRead, 0, "", "", {}, "", true},
+      {{"settings", "read", "1", "2"}, false, SettingsRead, 0, "", "", {}, "", true},
+      {{"settings", "read", "1", "--out"}, false, SettingsRead, 0, "", "", {}, "", true},
+      {{"settings", "read", "1", "--no-verify"}, false, SettingsRead, 0, "", "", {}, "", true},
+      {{"settings", "read", "1", "--samples", "2"}, false, SettingsRead, 0, "", "", {}, "", true},
+      {{"settings", "write", "1"}, false, SettingsRead, 0, "", "", {}, "", true},
+      {{"settings", "write", "b.json"}, false, SettingsRead, 0, "", "", {}, "", true},
+      {{"settings", "diff", "a.json"}, false, SettingsRead, 0, "", "", {}, "", true},
+      {{"settings", "diff", "a.json", "b.json", "--read", "1"}, false, SettingsRead, 0, "", "", {}, "", true},
+      {{"settings", "diff", "a.json", "--read", "3"}, false, SettingsRead, 0, "", "", {}, "", true},
+  };
+  for (const SettingsParseCase& c : cases) {
+    std::string joined;
+    for (const auto& argument : c.arguments) joined += argument + " ";
+    SCOPED_TRACE(joined);
+    const CliParse parse = ParseCommandLine(c.arguments);
+    ASSERT_EQ(parse.command.has_value(), c.ok) << parse.error;
+    if (!c.ok) {
+      EXPECT_FALSE(parse.error.empty());
+      continue;
+    }
+    EXPECT_EQ(parse.command->kind, c.kind);
+    EXPECT_EQ(parse.command->regulator, c.regulator);
+    EXPECT_EQ(parse.command->file, c.file);
+    EXPECT_EQ(parse.command->secondFile, c.secondFile);
+    EXPECT_EQ(parse.command->readRegulator, c.readRegulator);
+    EXPECT_EQ(parse.command->outFile, c.outFile);
+    EXPECT_EQ(parse.command->verify, c.verify);
+  }
+}
+
 }  // namespace
 }  // namespace korva
