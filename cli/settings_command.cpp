@@ -70,7 +70,8 @@ QJsonObject SettingsJson(const RegulatorSettings& s) {
 QByteArray SettingsDocument(int regulator, const SettingsImage& image) {
   RegulatorSettings settings;
   UnpackSettingsImage(image, settings);
-  const QJsonObject document{{"regulator", regulator}, {"image", Bytes(image)}, {"settings", SettingsJson(settings)}};
+  const QJsonObject document{
+      {"regulator", regulator}, {"image", Bytes(image)}, {"settings", SettingsJson(settings)}};
   return QJsonDocument(document).toJson(QJsonDocument::Indented);
 }
 
@@ -109,7 +110,8 @@ std::optional<SettingsImage> LoadImage(const std::string& path, std::string& pro
 void Flatten(const QJsonValue& value, const QString& name, QList<QPair<QString, QString>>& fields) {
   if (value.isArray()) {
     const QJsonArray array = value.toArray();
-    for (qsizetype i = 0; i < array.size(); ++i) Flatten(array[i], QStringLiteral("%1[%2]").arg(name).arg(i), fields);
+    for (qsizetype i = 0; i < array.size(); ++i)
+      Flatten(array[i], QStringLiteral("%1[%2]").arg(name).arg(i), fields);
   } else if (value.isObject()) {
     const QJsonObject object = value.toObject();
     for (auto field = object.begin(); field != object.end(); ++field) {

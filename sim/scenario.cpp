@@ -22,7 +22,11 @@ RegulatorSetup Zena(EngineSide side, bool slave, double cruisingRpm, double tach
                         // The starboard engine stops now and then, so the demo shows a side going quiet.
                         .Engine = {.FirstStart = milliseconds{0},
                                    .RunTime = slave ? minutes{8} : minutes{25},
-                                   .RestTime = minutes{1}}};
+                                   .RestTime = minutes{1}},
+                        // A 12-volt LiFePO4 bank with its battery management system.
+                        .SystemVoltage = 12,
+                        .ChargingProfile = 5,
+                        .BatteryBankAh = 600};
 }
 
 Scenario Twin() {

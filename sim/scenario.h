@@ -37,6 +37,11 @@ struct RegulatorSetup {
   bool AlternatorTemperatureSensor = false;
   bool AlternatorCurrentSensor = false;
   EngineSchedule Engine{};
+  // The battery installation the regulator was set up for: system voltage, charging profile index
+  // (1 AGM, 5 LiFePO4 QUIL, ...) and bank size. The charging model itself is a 12-volt one.
+  std::uint8_t SystemVoltage = 12;
+  std::uint8_t ChargingProfile = 1;
+  int BatteryBankAh = 400;
   // Demonstrates the fault annunciation: the regulator steps through every fault, a few seconds each,
   // starting this many steps into the cycle.
   std::optional<int> FaultCycleOffset{};

@@ -43,17 +43,17 @@ void PutProfile(SettingsImage& image, std::size_t at, const ChargingProfile& pro
 
 SettingsImage InstalledSettingsImage(const RegulatorSetup& setup) {
   SettingsImage image{};
-  image[4] = 12;  // system voltage
-  image[5] = 5;   // pulley ratio 5 : 2
+  image[4] = setup.SystemVoltage;
+  image[5] = 5;  // pulley ratio 5 : 2
   image[6] = 2;
   image[7] = 12;  // alternator poles
   image[12] = static_cast<Byte>(setup.Side);
-  image[13] = 1;  // AGM
+  image[13] = setup.ChargingProfile;
   image[14] = 45;
   image[15] = 50;
   image[16] = 95;
   image[17] = 100;
-  Put(image, 18, BigEndian(400));  // battery bank, Ah
+  Put(image, 18, BigEndian(setup.BatteryBankAh));
   Put(image, 21, DecimalPair(setup.TachComp));
   Put(image, 25, BigEndian(50));  // shunt of 0.5 milliohm, in 10-microohm counts
   std::fill_n(image.begin() + 27, 9, Byte{0xFF});

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "sim/charging_system.h"
+#include "sim/settings_image.h"
 #include "sim/telemetry_frame_encoder.h"
 
 namespace korva::sim {
@@ -85,6 +86,24 @@ TEST(ScenarioTest, MooredKeepsBothIgnitionsOff) {
       EXPECT_TRUE(regulator.Present);
       EXPECT_FALSE(regulator.Ignition);
     }
+  }
+}
+
+// The settings each installation's regulators hold: the twin boat charges a LiFePO4 bank with its own
+// management system, the others AGM banks.
+TEST(ScenarioTest, RegulatorsHoldTheSettingsOfTheirInstallation) {
+  const struct {
+    const char* Scenario;
+    std::uint8_t SystemVoltage, ChargingProfile;
+    int BankAh;
+  } cases[] = {
+      {"twin", 12, 5, 600}, {"moored", 12, 5, 600}, {"single-vsx", 12, 1, 400}, {"legacy-ktr", 12, 1, 400}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Scenario);
+    const SettingsImage image = InstalledSettingsImage(ScenarioFromName(c.Scenario)->Regulators[0]);
+    EXPECT_EQ(image[4], c.SystemVoltage);
+    EXPECT_EQ(image[13], c.ChargingProfile);
+    EXPECT_EQ(image[18] << 8 | image[19], c.BankAh);
   }
 }
 
