@@ -3,10 +3,6 @@
 namespace korva::sim {
 namespace {
 
-constexpr std::uint8_t kReadyForTransfer = 11;
-constexpr std::uint8_t kWriteByte = 12;
-constexpr std::uint8_t kSendSettings = 13;
-
 // One turn per reading, then the regulator's offer of a settings transfer.
 constexpr std::size_t kTurnsPerRound = kLegacyItems.size() + 1;
 
@@ -21,7 +17,7 @@ LegacyBusMessage LegacyBus::NextMessage(const ChargingState& state) {
   for (;;) {
     const std::size_t turn = turn_;
     turn_ = (turn_ + 1) % kTurnsPerRound;
-    if (turn == kLegacyItems.size()) return SettingsMessage(kReadyForTransfer, 0, 0);
+    if (turn == kLegacyItems.size()) return SettingsMessage(kLegacyReadyForTransfer, 0, 0);
     if (LegacyItemPresent(state, kLegacyItems[turn])) return EncodeLegacyMessage(state, kLegacyItems[turn]);
   }
 }
@@ -30,13 +26,14 @@ LegacyBusMessage LegacyBus::NextMessage(const ChargingState& state) {
 void LegacyBus::Receive(const LegacyBusMessage& message) {
   const auto [type, node, subtype, index, value] = message;
   if (type != kLegacySettingsType || node != regulatorNode_) return;
-  if (subtype == kSendSettings) {
+  if (subtype == kLegacySendSettings) {
     for (std::size_t i = 0; i < image_.size(); ++i) {
-      settingsReplies_.push_back(SettingsMessage(kSendSettings, static_cast<std::uint8_t>(i), image_[i]));
+      settingsReplies_.push_back(
+          SettingsMessage(kLegacySendSettings, static_cast<std::uint8_t>(i), image_[i]));
     }
-  } else if (subtype == kWriteByte) {
+  } else if (subtype == kLegacyWriteByte) {
     image_[index] = value;
-    settingsReplies_.push_back(SettingsMessage(kWriteByte, index, 0));
+    settingsReplies_.push_back(SettingsMessage(kLegacyWriteByte, index, 0));
   }
 }
 

@@ -46,6 +46,11 @@ inline constexpr std::array kLegacyItems{
 };
 
 inline constexpr std::uint8_t kLegacySettingsType = 4;
+// The settings messages' subtypes: the regulator's offer of a transfer, a byte written (and its
+// acknowledgement), the request for the image (and each byte of it).
+inline constexpr std::uint8_t kLegacyReadyForTransfer = 11;
+inline constexpr std::uint8_t kLegacyWriteByte = 12;
+inline constexpr std::uint8_t kLegacySendSettings = 13;
 
 // The bus node the legacy link's only regulator (regulator #1) speaks from.
 std::uint8_t LegacyRegulatorNode(RegulatorType type);

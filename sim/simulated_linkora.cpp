@@ -4,6 +4,7 @@
 #include <deque>
 #include <random>
 
+#include "sim/legacy_message_encoder.h"
 #include "sim/linkora_firmware.h"
 
 namespace korva::sim {
@@ -44,6 +45,15 @@ struct SimulatedLinkora::Shared {
         break;
       case AnswerFault::EndlessBusy:
         if (answer[0] == kVaruStatusCommand) answer[2] = 1;
+        break;
+      case AnswerFault::PagesWithheld:
+        if (answer[0] == kVaruReadBlockCommand) answer[1] = 0;
+        break;
+      case AnswerFault::AcknowledgementsStop:
+        // An empty bus slot instead of the acknowledgement [node, 4, 12, index, 0].
+        if (answer[0] == kLegacyReadCommand && answer[2] == kLegacySettingsType &&
+            answer[3] == kLegacyWriteByte)
+          std::fill(answer.begin() + 1, answer.begin() + 6, 0);
         break;
       case AnswerFault::None:
         break;

@@ -24,9 +24,11 @@ inline constexpr const char* kOtherDevicePath = "sim/hidraw-other";
 
 enum class AnswerFault : std::uint8_t {
   None,
-  Silence,      // output reports are taken, no input report ever comes
-  Garbage,      // every answer is noise (the same noise on every run)
-  EndlessBusy,  // the status answer reports busy for good
+  Silence,               // output reports are taken, no input report ever comes
+  Garbage,               // every answer is noise (the same noise on every run)
+  EndlessBusy,           // the status answer reports busy for good
+  PagesWithheld,         // a settings page asked for never comes: the block is telemetry instead
+  AcknowledgementsStop,  // the legacy regulator stops acknowledging the settings bytes written to it
 };
 
 // A Linkora on the HID seam, answering from a simulated charging system on the injected clock, with

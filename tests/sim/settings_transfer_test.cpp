@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTimer>
+
 #include "acquisition/linkora_session.h"
 #include "sim/simulated_linkora.h"
 #include "tests/support/manual_clock.h"
@@ -94,6 +96,7 @@ TEST(SettingsTransferFailureTest, ALegacyRegulator2IsNeverServedAndItsRequestEnd
 struct FaultCase {
   const char* Name;
   AnswerFault Fault;
+  bool WriteFails;
 };
 
 void PrintTo(const FaultCase& c, std::ostream* out) { *out << c.Name; }
@@ -104,7 +107,7 @@ TEST_P(SettingsFaultTest, AFailedVaruTransferIsReportedAndLeavesTheLinkSound) {
   SettingsSession sim("twin");
   sim.Linkora.SetAnswerFault(GetParam().Fault);
   EXPECT_FALSE(sim.Session.ReadRegulatorSettings(1));
-  EXPECT_FALSE(sim.Session.WriteRegulatorSettings(1));
+  EXPECT_EQ(sim.Session.WriteRegulatorSettings(1), !GetParam().WriteFails);
   sim.Linkora.SetAnswerFault(AnswerFault::None);
   if (sim.Session.Link() == LinkKind::None) sim.Session.Discover();
   EXPECT_EQ(sim.Session.Link(), LinkKind::VaruUsb);
@@ -112,9 +115,33 @@ TEST_P(SettingsFaultTest, AFailedVaruTransferIsReportedAndLeavesTheLinkSound) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, SettingsFaultTest,
-                         testing::Values(FaultCase{"Silence", AnswerFault::Silence},
-                                         FaultCase{"EndlessBusy", AnswerFault::EndlessBusy}),
+                         testing::Values(FaultCase{"Silence", AnswerFault::Silence, true},
+                                         FaultCase{"EndlessBusy", AnswerFault::EndlessBusy, true},
+                                         FaultCase{"PagesWithheld", AnswerFault::PagesWithheld, false}),
                          [](const auto& testCase) { return std::string(testCase.param.Name); });
+
+TEST(SettingsTransferFailureTest, ALegacyWriteWhoseAcknowledgementsStopIsNotReportedAsDone) {
+  SettingsSession sim("legacy-ktr");
+  ASSERT_TRUE(sim.Session.ReadRegulatorSettings(1));
+  sim.Linkora.SetAnswerFault(AnswerFault::AcknowledgementsStop);
+  const auto start = sim.Clock.Now();
+  EXPECT_FALSE(sim.Session.WriteRegulatorSettings(1));
+  EXPECT_GE(sim.Clock.Now() - start, seconds{15}) << "the regulator had its fifteen seconds";
+  EXPECT_EQ(sim.Session.Link(), LinkKind::LegacyUsb);
+  sim.Linkora.SetAnswerFault(AnswerFault::None);
+  EXPECT_TRUE(sim.Session.WriteRegulatorSettings(1));
+}
+
+TEST(SettingsTransferFailureTest, ALinkLostMidTransferIsAFailedTransfer) {
+  SettingsSession sim("twin");
+  // Unplugged during the read's first wait for the device.
+  QTimer::singleShot(0, [&sim] { sim.Linkora.Unplug(); });
+  EXPECT_FALSE(sim.Session.ReadRegulatorSettings(2));
+  EXPECT_EQ(sim.Session.Link(), LinkKind::None);
+  sim.Linkora.Plug();
+  sim.Session.Discover();
+  EXPECT_TRUE(sim.Session.ReadRegulatorSettings(2));
+}
 
 TEST(SettingsTransferFailureTest, WithoutAUsbLinkNothingIsTransferred) {
   SettingsSession sim("twin");
