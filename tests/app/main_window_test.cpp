@@ -368,6 +368,18 @@ INSTANTIATE_TEST_SUITE_P(WindowSizes, StatusBoxesTest,
                                   std::to_string(param.param.height());
                          });
 
+// Runs `inDialog` once the settings dialog is up, looked for on every turn of the event loop: the
+// transfer's waits and the dialog's own loop both give `watch` its turns.
+void WhenDialogOpens(QTimer& watch, std::function<void(TSettingsForm*)> inDialog) {
+  QObject::connect(&watch, &QTimer::timeout, [&watch, inDialog] {
+    if (auto* dialog = qobject_cast<TSettingsForm*>(QApplication::activeModalWidget())) {
+      watch.stop();
+      inDialog(dialog);
+    }
+  });
+  watch.start(0);
+}
+
 // The settings commands on a simulated Linkora Varu, on the test's clock: a read takes its twenty
 // seconds of device waits in no real time.
 class SettingsCommandTest : public testing::Test, protected DemoWindow {
@@ -380,16 +392,8 @@ class SettingsCommandTest : public testing::Test, protected DemoWindow {
   }
   sim::SimulatedLinkora& Linkora() { return dynamic_cast<sim::SimulatedLinkora&>(*run.Backend); }
 
-  // Runs `inDialog` once the settings dialog is up; the transfer's waits and the dialog's own event loop
-  // both give the watch its turns.
   void WhenSettingsDialogOpens(std::function<void(TSettingsForm*)> inDialog) {
-    QObject::connect(&dialogWatch_, &QTimer::timeout, [this, inDialog] {
-      if (auto* dialog = qobject_cast<TSettingsForm*>(QApplication::activeModalWidget())) {
-        dialogWatch_.stop();
-        inDialog(dialog);
-      }
-    });
-    dialogWatch_.start(0);
+    WhenDialogOpens(dialogWatch_, std::move(inDialog));
   }
 
  private:
@@ -435,6 +439,26 @@ TEST_F(SettingsCommandTest, AReadThatFailsIsToldAndTheTimersComeBack) {
   EXPECT_EQ(notifier.errors, std::vector<std::string>{kSettingsNotReadMessage});
   EXPECT_TRUE(run.Cycle.IsStarted());
   EXPECT_TRUE(window.findChild<QTimer*>("ShowSystemStateTimer")->isActive());
+}
+
+// The legacy regulator sends its image and takes the new one byte by byte, at its own pace.
+TEST(SettingsCommandLegacyTest, TheLegacyRegulatorIsReadAndWritten) {
+  DemoWindow demo("legacy-ktr");
+  demo.run.Cycle.LocalDataAcquisitionTimerTimer();
+  demo.window.ShowSystemStateTimerTimer();
+  QTimer watch;
+  QString caption;
+  WhenDialogOpens(watch, [&caption](TSettingsForm* dialog) {
+    caption = dialog->windowTitle();
+    dialog->findChild<QTableWidget*>("SettingsStringGrid")->item(8, 1)->setText("110");
+    dialog->UpdateButtonClick();
+  });
+  demo.window.Regulator1SettingsMenuClick();
+  EXPECT_EQ(caption, "Regulator #1 Settings");
+  EXPECT_EQ(demo.notifier.information, std::vector<std::string>{kSettingsUpdatedMessage});
+  const auto& held = dynamic_cast<sim::SimulatedLinkora&>(*demo.run.Backend).RegulatorSettings(0);
+  EXPECT_EQ(held[17], 110) << "alternator cut-off";
+  EXPECT_EQ(held[16], 105);
 }
 
 TEST(SettingsCommandIgnitionTest, WithTheIgnitionOnNothingIsRead) {
