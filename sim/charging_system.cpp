@@ -114,6 +114,7 @@ ChargingSystem::ChargingSystem(const Scenario& scenario) : scenario_(scenario) {
                     .CurrentMeasured = true,
                     .TemperatureMeasured = true};
   state_.Bms.Present = scenario.BatteryManagement;
+  state_.VoltageBasis = scenario.Regulators[0].SystemVoltage / 12.0;
   state_.Reduction = {.Active = scenario.FieldReductionPercent > 0,
                       .Percent = scenario.FieldReductionPercent};
   Update();

@@ -74,6 +74,8 @@ struct ChargingState {
   // The master hands its own field to the slave as the slave's output limit.
   double SlaveFieldLimitPercent = 0;
   double LoadCurrent = 0;
+  // The model charges on a 12-volt basis; on a 24-volt installation the sensors read twice its voltages.
+  double VoltageBasis = 1;
 };
 
 inline constexpr std::chrono::milliseconds kModelStep{100};

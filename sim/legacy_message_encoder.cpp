@@ -52,7 +52,7 @@ LegacyBusMessage RegulatorMessage(const ChargingState& state, LegacyItem item) {
           1, {RegulatorFlags(regulator, state.Reduction),
               static_cast<Byte>(RoundedWithin(state.Reduction.Percent, 0, 127) | Bit(regulator.Slave, 7))});
     case LegacyItem::RegulatorVoltage:
-      return status(2, DecimalPair(regulator.Voltage));
+      return status(2, DecimalPair(regulator.Voltage * state.VoltageBasis));
     case LegacyItem::RegulatorTemperature:
       return status(3, LegacyTemperature(regulator.Temperature));
     case LegacyItem::RegulatorSocAndField:
@@ -82,7 +82,7 @@ LegacyBusMessage SensorMessage(const ChargingState& state, LegacyItem item) {
     case LegacyItem::BatteryCurrent:
       return reading(kBatteryCurrentNode, SignAndMagnitude(state.Battery.Current, 11));
     case LegacyItem::BatteryVoltage:
-      return reading(kBatteryVoltageNode, DecimalPair(state.Battery.Voltage));
+      return reading(kBatteryVoltageNode, DecimalPair(state.Battery.Voltage * state.VoltageBasis));
     case LegacyItem::BatteryManagement:
       return Message(kBatteryManagementNode, kStatusType, kBatteryManagementSubtype,
                      {static_cast<Byte>(RoundedWithin(state.Bms.SocPercent, 0, 100)), state.Bms.StatusBits});

@@ -79,6 +79,16 @@ Scenario Faults() {
   return scenario;
 }
 
+// A work boat's single engine charging a 24-volt AGM bank.
+Scenario Workboat() {
+  Scenario scenario = SingleVsx();
+  scenario.Name = "workboat";
+  scenario.Regulators[0].SystemVoltage = 24;
+  scenario.Regulators[0].ChargingProfile = 1;
+  scenario.Regulators[0].BatteryBankAh = 800;
+  return scenario;
+}
+
 // Both engines stand still with the ignition off: the one state in which a regulator takes new settings.
 Scenario Moored() {
   Scenario scenario = Twin();
@@ -87,7 +97,9 @@ Scenario Moored() {
   return scenario;
 }
 
-std::vector<Scenario> AllScenarios() { return {Twin(), SingleVsx(), LegacyKtr(), Faults(), Moored()}; }
+std::vector<Scenario> AllScenarios() {
+  return {Twin(), SingleVsx(), LegacyKtr(), Faults(), Moored(), Workboat()};
+}
 
 }  // namespace
 

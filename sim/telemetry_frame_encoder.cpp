@@ -33,9 +33,10 @@ Byte StageAndFlags(const RegulatorStatus& regulator) {
 }
 
 // An absent regulator leaves its block zero.
-void EncodeRegulator(const RegulatorStatus& regulator, std::span<Byte, kRegulatorBlockSize> block) {
+void EncodeRegulator(const RegulatorStatus& regulator, double basis,
+                     std::span<Byte, kRegulatorBlockSize> block) {
   if (!regulator.Present) return;
-  const BytePair voltage = DecimalPair(regulator.Voltage);
+  const BytePair voltage = DecimalPair(regulator.Voltage * basis);
   const int alternatorCurrent = RoundedWithin(regulator.AlternatorCurrent, 0, 1023);
   const int rpm = RoundedWithin(regulator.EngineRpm, 0, 32767);
   const BytePair tachComp = DecimalPair(regulator.TachComp);
@@ -77,7 +78,7 @@ Byte MissingSensors(const ChargingState& state) {
 FrameBytes EncodeTelemetryFrame(const ChargingState& state, const SettingsBusy& busy) {
   FrameBytes frame{};
   const BytePair slaveField = BigEndian(RoundedWithin(state.SlaveFieldLimitPercent * 10, 0, 1000));
-  const BytePair batteryVoltage = DecimalPair(state.Battery.Voltage);
+  const BytePair batteryVoltage = DecimalPair(state.Battery.Voltage * state.VoltageBasis);
   const BytePair batteryCurrent = SignAndMagnitude(state.Battery.Current, 10);
   frame[0] = PresenceAndBusy(state, busy);
   frame[1] = slaveField[0];
@@ -92,8 +93,9 @@ FrameBytes EncodeTelemetryFrame(const ChargingState& state, const SettingsBusy& 
   frame[8] = batteryCurrent[0];
   frame[9] = batteryCurrent[1];
   for (std::size_t i = 0; i < kRegulatorBlockStart.size(); ++i) {
-    EncodeRegulator(state.Regulators[i], std::span<Byte, kRegulatorBlockSize>(
-                                             frame.data() + kRegulatorBlockStart[i], kRegulatorBlockSize));
+    EncodeRegulator(
+        state.Regulators[i], state.VoltageBasis,
+        std::span<Byte, kRegulatorBlockSize>(frame.data() + kRegulatorBlockStart[i], kRegulatorBlockSize));
   }
   frame[36] =
       static_cast<Byte>(Bit(state.Reduction.Active, 7) | RoundedWithin(state.Reduction.Percent, 0, 127));

@@ -39,8 +39,8 @@ TEST(WindowCommandLineTest, ParsesWhatQtLeavesOver) {
 }
 
 TEST(WindowCommandLineTest, TextsNameTheProgramItsOptionsAndVersion) {
-  EXPECT_TRUE(
-      WindowUsage().starts_with("Usage: korva-tav [--demo[=twin|single-vsx|legacy-ktr|faults|moored]]"));
+  EXPECT_TRUE(WindowUsage().starts_with(
+      "Usage: korva-tav [--demo[=twin|single-vsx|legacy-ktr|faults|moored|workboat]]"));
   EXPECT_TRUE(WindowHelp().starts_with(WindowUsage()));
   EXPECT_NE(WindowHelp().find("korva-tav-cli"), std::string::npos);
   EXPECT_EQ(WindowVersion(), "korva-tav " KORVA_VERSION "\n");

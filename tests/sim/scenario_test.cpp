@@ -13,7 +13,8 @@ namespace {
 
 TEST(ScenarioTest, EveryListedNameIsFoundUnderThatName) {
   const std::vector<std::string_view> names = ScenarioNames();
-  EXPECT_EQ(names, (std::vector<std::string_view>{"twin", "single-vsx", "legacy-ktr", "faults", "moored"}));
+  EXPECT_EQ(names, (std::vector<std::string_view>{"twin", "single-vsx", "legacy-ktr", "faults", "moored",
+                                                  "workboat"}));
   for (const std::string_view name : names) EXPECT_EQ(ScenarioFromName(name)->Name, name);
   EXPECT_NE(std::ranges::find(names, kDefaultScenarioName), names.end());
   EXPECT_FALSE(ScenarioFromName("Twin"));
@@ -70,7 +71,8 @@ INSTANTIATE_TEST_SUITE_P(
                     FrameRules{"single-vsx", LinkoraModel::Varu, 0x01, 0x21, false, 0x01},
                     FrameRules{"legacy-ktr", LinkoraModel::Legacy, 0x01, 0x22, true, 0x01},
                     FrameRules{"faults", LinkoraModel::Varu, 0x05, 0x00, true, 0x61},
-                    FrameRules{"moored", LinkoraModel::Varu, 0x05, 0x00, true, 0x61}),
+                    FrameRules{"moored", LinkoraModel::Varu, 0x05, 0x00, true, 0x61},
+                    FrameRules{"workboat", LinkoraModel::Varu, 0x01, 0x21, false, 0x01}),
     [](const auto& testCase) {
       std::string name(testCase.param.Scenario);
       std::erase(name, '-');
@@ -96,8 +98,11 @@ TEST(ScenarioTest, RegulatorsHoldTheSettingsOfTheirInstallation) {
     const char* Scenario;
     std::uint8_t SystemVoltage, ChargingProfile;
     int BankAh;
-  } cases[] = {
-      {"twin", 12, 5, 600}, {"moored", 12, 5, 600}, {"single-vsx", 12, 1, 400}, {"legacy-ktr", 12, 1, 400}};
+  } cases[] = {{"twin", 12, 5, 600},
+               {"moored", 12, 5, 600},
+               {"single-vsx", 12, 1, 400},
+               {"legacy-ktr", 12, 1, 400},
+               {"workboat", 24, 1, 800}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Scenario);
     const SettingsImage image = InstalledSettingsImage(ScenarioFromName(c.Scenario)->Regulators[0]);
@@ -105,6 +110,16 @@ TEST(ScenarioTest, RegulatorsHoldTheSettingsOfTheirInstallation) {
     EXPECT_EQ(image[13], c.ChargingProfile);
     EXPECT_EQ(image[18] << 8 | image[19], c.BankAh);
   }
+}
+
+// A 24-volt installation's sensors read 24-volt figures, though the model charges on a 12-volt basis.
+TEST(ScenarioTest, TheWorkboatReadsTwentyFourVolts) {
+  const FrameBytes frame = EncodeTelemetryFrame(ChargingSystem(*ScenarioFromName("workboat")).State());
+  const double battery = frame[3] + frame[4] / 100.0;
+  const double regulator = frame[10] + frame[11] / 100.0;  // regulator #1's block starts at byte 10
+  EXPECT_GT(battery, 24.0);
+  EXPECT_LT(battery, 29.0);
+  EXPECT_NEAR(regulator, battery, 0.5);
 }
 
 }  // namespace
