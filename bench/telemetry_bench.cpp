@@ -26,14 +26,25 @@ void BM_DecodeTelemetryFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_DecodeTelemetryFrame);
 
+// The program's session on the simulated Linkora of a scenario, in real time, its link found.
+struct SimulatedSession {
+  explicit SimulatedSession(const char* scenario)
+      : Linkora(Clock, *sim::ScenarioFromName(scenario)),
+        Session(Clock, LinkPlatform{Linkora, Offline, Offline, Notifier}) {
+    Session.Discover();
+  }
+
+  SystemClock Clock;
+  sim::SimulatedLinkora Linkora;
+  NoBluetooth Offline;
+  StderrNotifier Notifier;
+  LinkoraSession Session;
+};
+
 // A whole Linkora Varu poll over the HID transport: status, block, decode, against the simulator.
 void BM_VaruPoll(benchmark::State& state) {
-  SystemClock clock;
-  sim::SimulatedLinkora linkora(clock, *sim::ScenarioFromName("twin"));
-  NoBluetooth bluetooth;
-  StderrNotifier notifier;
-  LinkoraSession session(clock, LinkPlatform{linkora, bluetooth, bluetooth, notifier});
-  session.Discover();
+  SimulatedSession simulated("twin");
+  LinkoraSession& session = simulated.Session;
   for (auto _ : state) {
     session.Poll();
     benchmark::DoNotOptimize(session.Telemetry());
@@ -45,14 +56,9 @@ BENCHMARK(BM_VaruPoll);
 // A legacy settings read in real time: the regulator sends one byte a poll, and the loop sleeps between
 // polls, so its CPU time stays a small part of its wall time.
 void BM_LegacySettingsRead(benchmark::State& state) {
-  SystemClock clock;
-  sim::SimulatedLinkora linkora(clock, *sim::ScenarioFromName("legacy-ktr"));
-  NoBluetooth bluetooth;
-  StderrNotifier notifier;
-  LinkoraSession session(clock, LinkPlatform{linkora, bluetooth, bluetooth, notifier});
-  session.Discover();
+  SimulatedSession simulated("legacy-ktr");
   for (auto _ : state) {
-    if (!session.ReadRegulatorSettings(1)) state.SkipWithError("the settings read failed");
+    if (!simulated.Session.ReadRegulatorSettings(1)) state.SkipWithError("the settings read failed");
   }
 }
 BENCHMARK(BM_LegacySettingsRead)->Iterations(1)->Unit(benchmark::kMillisecond);
