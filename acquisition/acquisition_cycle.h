@@ -42,9 +42,6 @@ class AcquisitionCycle : public QObject {
   bool PresenceUnchanged();
   Presence PresenceNow() const { return presenceNow_; }
 
-  // Closes the link, as the window does when it closes.
-  void CloseLink() { session_.Close(); }
-
  signals:
   // After every tick that ran a poll: the record and the link as the poll left them.
   void SampleReady(const korva::TelemetrySample& sample);

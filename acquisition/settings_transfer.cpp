@@ -12,13 +12,6 @@ constexpr std::size_t kPageCount = 5;
 constexpr std::uint8_t kTelemetryReplyKind = 0;
 // Frame byte 0, the block's byte 1: regulator #1 and #2 are busy with a settings transfer.
 constexpr std::uint8_t kSettingsBusyBits = 1 << 4 | 1 << 6;
-
-// Legacy settings messages: [4, node, subtype, index, value] to the regulator, [node, 4, subtype, D1, D2]
-// from it.
-constexpr std::uint8_t kLegacySettingsType = 4;
-constexpr std::uint8_t kReadyForTransfer = 11;
-constexpr std::uint8_t kSettingsByte = 12;
-constexpr std::uint8_t kSendSettings = 13;
 constexpr std::uint8_t kLastIndex = 255;
 
 std::size_t PageStart(std::size_t page) { return kPageSize * (page - 1); }
@@ -111,32 +104,31 @@ SettingsTransfer::Wait SettingsTransfer::AwaitBlock(const std::function<bool(con
 // acknowledges each byte written, which is answered with the next. Only regulator #1 is on this link.
 bool SettingsTransfer::ServeLegacyMessage(const BusMessage& message) {
   const auto [node, type, subtype, index, value] = message;
-  if (type != kLegacySettingsType) return true;
   const auto send = [this, node](std::uint8_t sub, std::uint8_t at, std::uint8_t byte) {
     return hid_.LegacyWriteMessage(BusMessage{kLegacySettingsType, node, sub, at, byte});
   };
   switch (subtype) {
-    case kReadyForTransfer:
+    case kLegacyReadyForTransfer:
       if (requests_.ReadRequest1 && !readAsked_) {
         readAsked_ = true;
-        if (!send(kSendSettings, 0, 0)) return false;
+        if (!send(kLegacySendSettings, 0, 0)) return false;
       }
       if (requests_.WriteRequest1 && !writeAsked_) {
         writeAsked_ = true;
-        if (!send(kSettingsByte, 0, Image[0])) return false;
+        if (!send(kLegacySettingsByte, 0, Image[0])) return false;
       }
       return true;
-    case kSendSettings:
+    case kLegacySendSettings:
       Image[index] = value;
       UnpackSettingsImage(Image, Settings);
       if (readAsked_ && index == kLastIndex) readDone_ = true;
       return true;
-    case kSettingsByte:
+    case kLegacySettingsByte:
       if (index == kLastIndex) {
         writeDone_ = writeAsked_;
         return true;
       }
-      return send(kSettingsByte, static_cast<std::uint8_t>(index + 1), Image[index + 1]);
+      return send(kLegacySettingsByte, static_cast<std::uint8_t>(index + 1), Image[index + 1]);
     default:
       return true;
   }

@@ -44,7 +44,8 @@ class SettingsTransfer {
 
   // After the telemetry frame of a Linkora Varu poll. False when an exchange failed: the link is lost.
   bool ServeVaruRequests();
-  // For a settings message from the legacy regulator. False when a message could not be sent.
+  // For a settings message from the legacy regulator (IsLegacySettingsMessage). False when a message
+  // could not be sent.
   bool ServeLegacyMessage(const BusMessage& message);
 
   SettingsImage Image{};

@@ -357,7 +357,7 @@ void TMainTAVForm::FormClose() {
   closed_ = true;
   for (FlowPipe* pipe : pipes_) pipe->ReleasePipe();
   SavePreferences();
-  cycle_.CloseLink();
+  session_.Close();
   logger_.Stop();
   cycle_.Stop();
   ShowSystemStateTimer.stop();

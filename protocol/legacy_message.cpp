@@ -19,7 +19,6 @@ enum LegacyNode : std::uint8_t {
 };
 
 constexpr std::uint8_t kStatusType = 1;
-constexpr std::uint8_t kSettingsType = 4;
 constexpr std::uint8_t kSideType = 5;
 constexpr std::uint8_t kTachCompType = 12;
 
@@ -80,7 +79,7 @@ bool IsLegacyRegulatorNode(std::uint8_t node) {
 }
 
 bool IsLegacySettingsMessage(const LegacyMessage& m) {
-  return IsLegacyRegulatorNode(m[0]) && m[1] == kSettingsType;
+  return IsLegacyRegulatorNode(m[0]) && m[1] == kLegacySettingsType;
 }
 
 void ClearForLegacyMessage(TelemetryRecord& t) {

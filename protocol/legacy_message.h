@@ -40,6 +40,14 @@ void RefreshLegacyFreshness(const LastHeard& lastHeard, Timestamp now, Telemetry
 
 bool IsLegacyRegulatorNode(std::uint8_t node);
 
+// Settings messages: [4, node, subtype, index, value] to the regulator, [node, 4, subtype, D1, D2] from
+// it. The regulator offers a transfer (11), sends one image byte when asked (13), and acknowledges
+// each byte written to it (12).
+inline constexpr std::uint8_t kLegacySettingsType = 4;
+inline constexpr std::uint8_t kLegacyReadyForTransfer = 11;
+inline constexpr std::uint8_t kLegacySettingsByte = 12;
+inline constexpr std::uint8_t kLegacySendSettings = 13;
+
 // A type-4 message from a regulator node carries a settings transfer step.
 bool IsLegacySettingsMessage(const LegacyMessage& message);
 
