@@ -21,7 +21,8 @@ constexpr std::size_t kMaxBody = 8192;
 constexpr const char* kFieldPrefix = "field.";
 
 std::string CookieValue(const httplib::Request& request, std::string_view name) {
-  std::string_view header = request.get_header_value("Cookie");
+  const std::string all = request.get_header_value("Cookie");
+  std::string_view header = all;
   while (!header.empty()) {
     const std::size_t end = header.find(';');
     std::string_view pair = header.substr(0, end);
