@@ -1,10 +1,12 @@
 #include "relay/command_line.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <istream>
-#include <optional>
+#include <map>
 #include <ostream>
+#include <span>
 
 #include "relay/passwords.h"
 #include "relay/store.h"
@@ -19,37 +21,34 @@ const char* const kUsage =
 
 namespace {
 
-// Options and plain arguments, read one at a time.
-class ArgumentReader {
- public:
-  explicit ArgumentReader(const std::vector<std::string_view>& arguments) : arguments_(arguments) {}
-
-  bool Done() const { return next_ >= arguments_.size(); }
-  std::string_view Peek() const { return arguments_[next_]; }
-  std::string_view Take() { return arguments_[next_++]; }
-
-  // The value of option `name` ("--data DIR" or "--data=DIR") when it is the next argument.
-  std::optional<std::string_view> Option(std::string_view name, std::string& error) {
-    const std::string_view argument = Peek();
-    if (!argument.starts_with(name)) return std::nullopt;
-    const std::string_view rest = argument.substr(name.size());
-    if (rest.starts_with('=')) {
-      ++next_;
-      return rest.substr(1);
-    }
-    if (!rest.empty()) return std::nullopt;
-    ++next_;
-    if (Done()) {
-      error = std::string(name) + " needs a value";
-      return std::nullopt;
-    }
-    return Take();
-  }
-
- private:
-  const std::vector<std::string_view>& arguments_;
-  std::size_t next_ = 0;
+// A command's arguments sorted into options ("--name value" or "--name=value") and plain words.
+struct Arguments {
+  std::map<std::string_view, std::string_view> Options;
+  std::vector<std::string_view> Words;
+  std::string Error;
 };
+
+Arguments Sort(std::span<const std::string_view> arguments, std::initializer_list<std::string_view> known) {
+  Arguments sorted;
+  for (std::size_t i = 0; i < arguments.size() && sorted.Error.empty(); ++i) {
+    const std::string_view argument = arguments[i];
+    if (!argument.starts_with('-')) {
+      sorted.Words.push_back(argument);
+      continue;
+    }
+    const std::size_t equals = argument.find('=');
+    const std::string_view name = argument.substr(0, equals);
+    if (std::find(known.begin(), known.end(), name) == known.end())
+      sorted.Error = "unknown argument: " + std::string(argument);
+    else if (equals != std::string_view::npos)
+      sorted.Options[name] = argument.substr(equals + 1);
+    else if (i + 1 < arguments.size())
+      sorted.Options[name] = arguments[++i];
+    else
+      sorted.Error = std::string(name) + " needs a value";
+  }
+  return sorted;
+}
 
 bool ParseListen(std::string_view text, ServeCommand& command) {
   const std::size_t colon = text.rfind(':');
@@ -64,76 +63,51 @@ bool ParseListen(std::string_view text, ServeCommand& command) {
 }
 
 bool ValidName(std::string_view name) {
-  if (name.empty() || name.size() > 64 || name.starts_with('-')) return false;
+  if (name.empty() || name.size() > 64) return false;
   for (const char c : name)
     if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '_' && c != '-' && c != '@')
       return false;
   return true;
 }
 
-// Hands each argument to `handle`, which returns false for one it does not know; an option without
-// its value is known but sets `error`. False, with `error` set, for either.
-template <typename Handle>
-bool ReadOptions(ArgumentReader& reader, std::string& error, Handle&& handle) {
-  while (!reader.Done() && error.empty()) {
-    if (!handle(reader)) {
-      error = "unknown argument: " + std::string(reader.Peek());
-      return false;
-    }
-  }
-  return error.empty();
-}
-
-Command ParseServe(ArgumentReader& reader) {
+Command ParseServe(std::span<const std::string_view> arguments) {
+  const Arguments sorted = Sort(arguments, {"--data", "--listen"});
+  if (!sorted.Error.empty()) return UsageError{sorted.Error};
+  if (!sorted.Words.empty()) return UsageError{"unknown argument: " + std::string(sorted.Words.front())};
   ServeCommand command;
-  std::string error;
-  const bool read = ReadOptions(reader, error, [&](ArgumentReader& r) {
-    if (const auto data = r.Option("--data", error)) {
-      command.Data = *data;
-      return true;
-    }
-    if (const auto listen = r.Option("--listen", error)) {
-      if (!ParseListen(*listen, command)) error = "--listen wants ADDRESS:PORT, not " + std::string(*listen);
-      return true;
-    }
-    return !error.empty();
-  });
-  if (!read) return UsageError{error};
-  if (command.Data.empty()) return UsageError{"serve needs --data DIR"};
+  if (const auto listen = sorted.Options.find("--listen");
+      listen != sorted.Options.end() && !ParseListen(listen->second, command))
+    return UsageError{"--listen wants ADDRESS:PORT, not " + std::string(listen->second)};
+  const auto data = sorted.Options.find("--data");
+  if (data == sorted.Options.end() || data->second.empty()) return UsageError{"serve needs --data DIR"};
+  command.Data = data->second;
   return command;
 }
 
-Command ParseAddTechnician(ArgumentReader& reader) {
-  AddTechnicianCommand command;
-  std::string error;
-  const bool read = ReadOptions(reader, error, [&](ArgumentReader& r) {
-    if (const auto data = r.Option("--data", error)) {
-      command.Data = *data;
-      return true;
-    }
-    if (!error.empty() || !command.Name.empty() || r.Peek().starts_with('-')) return !error.empty();
-    command.Name = r.Take();
-    return true;
-  });
-  if (!read) return UsageError{error};
-  if (command.Name.empty()) return UsageError{"add-technician needs a NAME"};
-  if (!ValidName(command.Name))
-    return UsageError{"a technician's name is 1 to 64 letters, digits and . _ - @, not " + command.Name};
-  if (command.Data.empty()) return UsageError{"add-technician needs --data DIR"};
-  return command;
+Command ParseAddTechnician(std::span<const std::string_view> arguments) {
+  const Arguments sorted = Sort(arguments, {"--data"});
+  if (!sorted.Error.empty()) return UsageError{sorted.Error};
+  if (sorted.Words.empty()) return UsageError{"add-technician needs a NAME"};
+  if (sorted.Words.size() > 1) return UsageError{"unknown argument: " + std::string(sorted.Words[1])};
+  const std::string name(sorted.Words.front());
+  if (!ValidName(name))
+    return UsageError{"a technician's name is 1 to 64 letters, digits and . _ - @, not " + name};
+  const auto data = sorted.Options.find("--data");
+  if (data == sorted.Options.end() || data->second.empty())
+    return UsageError{"add-technician needs --data DIR"};
+  return AddTechnicianCommand{name, std::filesystem::path(data->second)};
 }
 
 }  // namespace
 
 Command ParseCommandLine(const std::vector<std::string_view>& arguments) {
-  ArgumentReader reader(arguments);
-  if (reader.Done()) return UsageError{"no command given"};
-  const std::string_view command = reader.Take();
-  if (command == "--help" || command == "-h" || command == "help") return HelpCommand{};
+  if (arguments.empty()) return UsageError{"no command given"};
   for (const std::string_view argument : arguments)
-    if (argument == "--help") return HelpCommand{};
-  if (command == "serve") return ParseServe(reader);
-  if (command == "add-technician") return ParseAddTechnician(reader);
+    if (argument == "--help" || argument == "-h") return HelpCommand{};
+  const std::string_view command = arguments.front();
+  const auto rest = std::span(arguments).subspan(1);
+  if (command == "serve") return ParseServe(rest);
+  if (command == "add-technician") return ParseAddTechnician(rest);
   return UsageError{"unknown command: " + std::string(command)};
 }
 

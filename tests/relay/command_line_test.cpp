@@ -43,6 +43,9 @@ TEST(RelayCommandLineTest, UsageErrorsEndWithStatusTwoAndSayWhy) {
       {{"add-technician", "tess"}, "needs --data"},
       {{"add-technician", "tess", "tom", "--data", "/tmp/x"}, "unknown argument: tom"},
       {{"add-technician", "te ss", "--data", "/tmp/x"}, "a technician's name"},
+      {{"add-technician", "tess", "--data"}, "--data needs a value"},
+      {{"add-technician", "tess", "--data", "/tmp/x", "--listen", "127.0.0.1:1"},
+       "unknown argument: --listen"},
   };
   for (const Case& c : cases) {
     const Outcome outcome = RunRelay(c.arguments);
