@@ -4,6 +4,7 @@
 #include <QTcpSocket>
 #include <QUrl>
 #include <deque>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -42,6 +43,8 @@ class ScriptedSupportServer {
 
   Behaviour behaviour = Behaviour::Answer;
   std::vector<Request> requests;
+  // Runs as each request arrives, while the program waits for the page.
+  std::function<void()> onRequest;
 
  private:
   void Serve(QTcpSocket* socket) {
@@ -52,6 +55,7 @@ class ScriptedSupportServer {
       if (received.find("\r\n\r\n") == std::string::npos) return;
       requests.push_back(Parse(received));
       buffers_.erase(socket);
+      if (onRequest) onRequest();
       Answer(*socket);
     });
   }
