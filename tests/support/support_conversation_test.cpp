@@ -225,3 +225,42 @@ TEST_F(SupportWithEnginesRunningTest, AWriteIsRefusedWithoutAskingWhileTheIgniti
 
 }  // namespace
 }  // namespace korva
+
+namespace korva {
+namespace {
+
+TEST_F(SupportConversationTest, AnAnswerOwedWhenTheServerWentAwayGoesOutInTheNextConversation) {
+  Poll("11!");
+  server.behaviour = testkit::ScriptedSupportServer::Behaviour::ServerError;
+  conversation.RemoteSupportTimerTimer();
+  ASSERT_EQ(ended, std::vector<SupportEndReason>{SupportEndReason::SupportServerUnreachable});
+  server.behaviour = testkit::ScriptedSupportServer::Behaviour::Answer;
+
+  SupportConversation next{run.Cycle, run.Session, exchange, state, consent};
+  next.Start();
+  server.Say("01alive");
+  next.RemoteSupportTimerTimer();
+  EXPECT_EQ(Sent().Kind, KindRegulator1Settings);
+  EXPECT_EQ(DecodeSettingsImage(Sent().Data), Linkora().RegulatorSettings(0));
+  EXPECT_TRUE(state.OwedAnswers.empty());
+}
+
+class SupportOverTheLegacyLinkoraTest : public SupportConversationTest {
+ protected:
+  SupportOverTheLegacyLinkoraTest() : SupportConversationTest("legacy-ktr") {}
+};
+
+// The legacy Linkora reaches regulator #1 only.
+TEST_F(SupportOverTheLegacyLinkoraTest, RegulatorOneIsSentAndRegulatorTwoCannotBeRead) {
+  ASSERT_EQ(run.Session.Link(), LinkKind::LegacyUsb);
+  Poll("11!");
+  Poll("31!");
+  EXPECT_EQ(Sent().Kind, KindRegulator1Settings);
+  EXPECT_EQ(DecodeSettingsImage(Sent().Data), Linkora().RegulatorSettings(0));
+  Poll("01alive");
+  EXPECT_EQ(server.requests.back().Message,
+            EncodeSupportMessage({KindChat, kOriginProgram, "regulator #2 settings could not be read"}));
+}
+
+}  // namespace
+}  // namespace korva
