@@ -20,16 +20,29 @@ void AcquisitionCycle::Stop() {
   timer_.stop();
 }
 
-void AcquisitionCycle::LocalDataAcquisitionTimerTimer() {
-  if (tickRunning_) return;
+template <typename Poll>
+void AcquisitionCycle::RunTick(Poll&& poll) {
   tickRunning_ = true;
-  timer_.stop();
-  if (session_.Link() == LinkKind::None) session_.Discover();
-  const bool polled = RunPoll();
+  const bool polled = poll();
   if (!PresenceUnchanged()) emit PresenceChanged();
   if (polled) emit SampleReady(session_.Sample());
   tickRunning_ = false;
+}
+
+void AcquisitionCycle::LocalDataAcquisitionTimerTimer() {
+  if (tickRunning_) return;
+  timer_.stop();
+  RunTick([this] {
+    if (session_.Link() == LinkKind::None) session_.Discover();
+    return RunPoll();
+  });
   if (started_) timer_.start();
+  emit TickEnded();
+}
+
+void AcquisitionCycle::PollLink() {
+  if (tickRunning_) return;
+  RunTick([this] { return session_.Poll(); });
   emit TickEnded();
 }
 

@@ -37,6 +37,9 @@ class AcquisitionCycle : public QObject {
 
   // One acquisition tick; does nothing when called while another tick is still running.
   void LocalDataAcquisitionTimerTimer();
+  // One poll of the present link without discovery, published like a tick's, for a caller that polls on
+  // a timer of its own while the cycle stands still (the support window). Nothing while a tick runs.
+  void PollLink();
 
   // The presence test: true when both regulators' presence is as on the previous tick.
   bool PresenceUnchanged();
@@ -52,6 +55,8 @@ class AcquisitionCycle : public QObject {
 
  private:
   bool RunPoll();
+  template <typename Poll>
+  void RunTick(Poll&& poll);
 
   LinkoraSession& session_;
   QTimer timer_;

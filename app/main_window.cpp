@@ -13,6 +13,8 @@
 #include "display/system_layout.h"
 #include "display/widgets/lines_font.h"
 #include "settings/settings_form.h"
+#include "support/support_address.h"
+#include "support/window/support_form.h"
 
 namespace korva {
 namespace {
@@ -77,6 +79,7 @@ TMainTAVForm::TMainTAVForm(AcquisitionCycle& cycle, LinkoraSession& session, QSe
       preferencesStore_(preferencesStore),
       notifier_(notifier),
       logger_(this),
+      supportExchange_(session.Time(), SupportUrl(), this),
       ShowSystemStateTimer(this),
       SaveDataDialog(this) {
   setObjectName(QStringLiteral("MainTAVForm"));
@@ -134,6 +137,7 @@ void TMainTAVForm::CreateMenu() {
   DataLoggingMenu = support->addAction(QStringLiteral("Start Data Logging"));
   support->addSeparator();
   AboutMenu = support->addAction(QStringLiteral("About"));
+  connect(RemoteSupportMenu, &QAction::triggered, this, &TMainTAVForm::RemoteSupportMenuClick);
   connect(DataLoggingMenu, &QAction::triggered, this, &TMainTAVForm::DataLoggingMenuClick);
   connect(Regulator1SettingsMenu, &QAction::triggered, this, &TMainTAVForm::Regulator1SettingsMenuClick);
   connect(Regulator2SettingsMenu, &QAction::triggered, this, &TMainTAVForm::Regulator2SettingsMenuClick);
@@ -335,6 +339,26 @@ void TMainTAVForm::RegulatorSettingsCommand(int regulator) {
   preferences_.SetPoints = SetPointsOf(session_.Settings());
   SavePreferences();
   LoadPreferences();
+}
+
+// The support window polls the Linkora on a timer of its own while the acquisition stands still; the
+// display and a running data log go on with the samples it publishes. Acquisition resumes before the
+// reason for the end is shown, so the display is live behind the message.
+void TMainTAVForm::RemoteSupportMenuClick() {
+  cycle_.Stop();
+  SupportEndReason reason = SupportEndReason::UserClosed;
+  {
+    TSupportForm support(cycle_, session_, supportExchange_, supportState_, this);
+    reason = static_cast<SupportEndReason>(support.exec());
+  }
+  if (closed_) return;
+  cycle_.Start();
+  const char* message = SupportEndMessage(reason);
+  if (reason == SupportEndReason::TechSupportUnavailable) {
+    notifier_.ShowInformation(message);
+  } else if (message != nullptr) {
+    notifier_.ShowError(message);
+  }
 }
 
 // The about box touches neither the link nor the record: acquisition and display go on behind it, so a

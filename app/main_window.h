@@ -13,6 +13,8 @@
 #include "platform/notifier.h"
 #include "preferences/preferences.h"
 #include "protocol/telemetry_sample.h"
+#include "support/support_conversation.h"
+#include "support/support_exchange.h"
 
 class QAction;
 class QPlainTextEdit;
@@ -43,6 +45,7 @@ class TMainTAVForm : public QMainWindow {
   void DisplayTemperaturesFClick();
   void Regulator1SettingsMenuClick() { RegulatorSettingsCommand(1); }
   void Regulator2SettingsMenuClick() { RegulatorSettingsCommand(2); }
+  void RemoteSupportMenuClick();
   void DataLoggingMenuClick();
   void AboutMenuClick();
   void ExitMenuClick();
@@ -78,6 +81,8 @@ class TMainTAVForm : public QMainWindow {
   PerGauge<GaugeScale> scales_;
   TelemetrySample latest_;
   DataLogger logger_;
+  SupportExchange supportExchange_;
+  SupportConversationState supportState_;
   bool closed_ = false;
 
   QAction* Regulator1SettingsMenu = nullptr;

@@ -15,6 +15,7 @@ const std::string kToolUsage =
     "  status      print what the main window shows as one JSON line per display tick\n"
     "  log FILE    record the telemetry to a tab-separated data log, one row every 4 seconds\n"
     "  settings    read, write or compare a regulator's settings (settings --help)\n"
+    "  support     hold a remote-support conversation with a technician from the terminal\n"
     "\n"
     "Run 'korva-tav-cli COMMAND --help' for the options of a command;\n"
     "'korva-tav-cli --version' prints the version.\n";
@@ -38,6 +39,21 @@ std::string CommandUsage(CliCommandKind kind) {
            "  --timeout SECONDS   give up after SECONDS with exit status 3\n"
            "  --celsius, --fahrenheit\n"
            "                      the temperature unit (default: the stored preference)\n"
+           "  --help              show this help\n";
+  }
+  if (kind == CliCommandKind::Support) {
+    return "Usage: korva-tav-cli support [--demo[=SCENARIO]] [--allow-writes | --deny-writes]\n"
+           "\n"
+           "Holds a remote-support conversation through the support server (KORVA_TAV_SUPPORT_URL, or the\n"
+           "built-in address) over a Linkora on USB. Each chat line is printed as it is added; each line\n"
+           "typed is sent to the technician. Settings the technician sends are written only with the\n"
+           "regulator's ignition off and once allowed. The conversation ends when standard input closes\n"
+           "or on Ctrl+C (status 0), or with status 5 when the technician does not answer, 6 without a\n"
+           "Linkora on USB, 7 when the support server cannot be reached.\n"
+           "\n" +
+           DemoHelp() +
+           "  --allow-writes      write the technician's settings without asking\n"
+           "  --deny-writes       decline the technician's settings without asking\n"
            "  --help              show this help\n";
   }
   if (kind == CliCommandKind::Telemetry) {
@@ -143,6 +159,11 @@ class Parser {
       TakeDemo(attached.value_or(std::string(sim::kDefaultScenarioName)));
     } else if (IsSettings()) {
       error_ = "unexpected argument '" + argument + "'";
+    } else if ((option == "--allow-writes" || option == "--deny-writes") && !attached &&
+               command_.kind == CliCommandKind::Support && !command_.allowWrites) {
+      command_.allowWrites = option == "--allow-writes";
+    } else if (command_.kind == CliCommandKind::Support) {
+      error_ = "unexpected argument '" + argument + "'";
     } else if ((option == "--samples" && !log) || (option == "--rows" && log)) {
       command_.count = TakeValue(option, attached, ParseCount, kCountWanted);
     } else if (option == "--timeout" && !log) {
@@ -208,6 +229,7 @@ class Parser {
         return command_.secondFile.empty() && !command_.readRegulator ? "missing FILE2 or --read N" : "";
       case CliCommandKind::Telemetry:
       case CliCommandKind::Status:
+      case CliCommandKind::Support:
         break;
     }
     return "";
@@ -263,6 +285,7 @@ CliParse ParseCommandLine(const std::vector<std::string>& arguments) {
   if (name == "status") return Parser(CliCommandKind::Status, rest).Run();
   if (name == "log") return Parser(CliCommandKind::Log, rest).Run();
   if (name == "settings") return ParseSettingsCommand(rest);
+  if (name == "support") return Parser(CliCommandKind::Support, rest).Run();
   return UsageError("korva-tav-cli: unknown command '" + name + "'\n\n" + kToolUsage);
 }
 

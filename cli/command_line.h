@@ -8,7 +8,7 @@
 
 namespace korva {
 
-enum class CliCommandKind { Telemetry, Status, Log, SettingsRead, SettingsWrite, SettingsDiff };
+enum class CliCommandKind { Telemetry, Status, Log, SettingsRead, SettingsWrite, SettingsDiff, Support };
 
 struct CliCommand {
   CliCommandKind kind = CliCommandKind::Telemetry;
@@ -30,6 +30,8 @@ struct CliCommand {
   // settings diff: the second file, or the regulator read instead.
   std::string secondFile;
   std::optional<int> readRegulator;
+  // support: whether a settings write the technician sends is allowed or declined without asking.
+  std::optional<bool> allowWrites;
 };
 
 // What the command line asks for: a command to run, a help or version text to print, or a usage error.

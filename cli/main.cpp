@@ -30,6 +30,8 @@ int main(int argc, char** argv) {
     case korva::CliCommandKind::SettingsWrite:
     case korva::CliCommandKind::SettingsDiff:
       return korva::RunSettingsCommand(*parse.command);
+    case korva::CliCommandKind::Support:
+      return korva::RunSupportCommand(*parse.command);
   }
   return korva::kExitUsage;
 }

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "cli/commands.h"
+#include "cli/linkora_connection.h"
 #include "cli/stderr_notifier.h"
 #include "platform/system_clock.h"
 #include "platform/virtual_clock.h"
@@ -16,11 +17,6 @@
 namespace korva {
 namespace {
 
-using std::chrono::milliseconds;
-
-// How long the tool looks for a Linkora before it gives up.
-constexpr milliseconds kConnectTimeLimit{10'000};
-constexpr double kConnectRetrySeconds = 0.02;
 // The Linkora Varu carries five pages of 40 bytes; the legacy link every byte of the image.
 constexpr std::size_t kVaruCarriedBytes = 200;
 
@@ -144,14 +140,7 @@ class DeviceSession {
   explicit DeviceSession(const CliCommand& command)
       : clock_(ClockFor(command)), run_(*clock_, command.demoScenario, notifier_) {}
 
-  bool Connect() {
-    for (;;) {
-      if (run_.Session.Link() == LinkKind::None) run_.Session.Discover();
-      if (run_.Session.Poll() && run_.Session.Link() != LinkKind::None) return true;
-      if (clock_->Now() >= kConnectTimeLimit) return false;
-      clock_->WaitSeconds(kConnectRetrySeconds);
-    }
-  }
+  bool Connect() { return AwaitLinkora(run_.Session, *clock_); }
 
   bool IgnitionOn(int regulator) const {
     const TelemetryRecord& record = run_.Session.Telemetry();

@@ -5,9 +5,9 @@
 #include <QSignalSpy>
 #include <QTimer>
 
-#include "tests/support/bluetooth_fakes.h"
-#include "tests/support/manual_clock.h"
-#include "tests/support/scripted_hid.h"
+#include "tests/testkit/bluetooth_fakes.h"
+#include "tests/testkit/manual_clock.h"
+#include "tests/testkit/scripted_hid.h"
 
 namespace korva {
 namespace {

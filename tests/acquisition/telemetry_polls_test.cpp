@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/manual_clock.h"
-#include "tests/support/scripted_hid.h"
-#include "tests/support/scripted_serial.h"
+#include "tests/testkit/manual_clock.h"
+#include "tests/testkit/scripted_hid.h"
+#include "tests/testkit/scripted_serial.h"
 
 namespace korva {
 namespace {

@@ -20,11 +20,11 @@
 #include "runtime/runtime.h"
 #include "settings/settings_form.h"
 #include "sim/simulated_linkora.h"
-#include "tests/support/bluetooth_fakes.h"
-#include "tests/support/file_size_cap.h"
-#include "tests/support/manual_clock.h"
-#include "tests/support/recording_notifier.h"
-#include "tests/support/scripted_hid.h"
+#include "tests/testkit/bluetooth_fakes.h"
+#include "tests/testkit/file_size_cap.h"
+#include "tests/testkit/manual_clock.h"
+#include "tests/testkit/recording_notifier.h"
+#include "tests/testkit/scripted_hid.h"
 
 namespace korva {
 namespace {

@@ -5,7 +5,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "tests/support/recording_notifier.h"
+#include "tests/testkit/recording_notifier.h"
 
 namespace korva {
 namespace {

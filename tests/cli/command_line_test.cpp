@@ -191,3 +191,37 @@ TEST(CommandLineTest, ParsesTheSettingsCommands) {
 
 }  // namespace
 }  // namespace korva
+
+namespace korva {
+namespace {
+
+TEST(CommandLineTest, SupportTakesTheDemoAndOneWayToAnswerWrites) {
+  struct Case {
+    std::vector<std::string> arguments;
+    bool ok;
+    std::optional<bool> allowWrites;
+  };
+  const Case cases[] = {
+      {{"support"}, true, std::nullopt},
+      {{"support", "--demo=moored", "--allow-writes"}, true, true},
+      {{"support", "--deny-writes"}, true, false},
+      {{"support", "--allow-writes", "--deny-writes"}, false, std::nullopt},
+      {{"support", "--allow-writes=yes"}, false, std::nullopt},
+      {{"support", "--samples", "3"}, false, std::nullopt},
+      {{"support", "extra"}, false, std::nullopt},
+      {{"telemetry", "--allow-writes"}, false, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const CliParse parse = ParseCommandLine(c.arguments);
+    ASSERT_EQ(parse.command.has_value(), c.ok) << c.arguments.back();
+    if (parse.command) {
+      EXPECT_EQ(parse.command->kind, CliCommandKind::Support);
+      EXPECT_EQ(parse.command->allowWrites, c.allowWrites) << c.arguments.back();
+    } else {
+      EXPECT_NE(parse.error.find("Usage: korva-tav-cli"), std::string::npos);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace korva

@@ -17,8 +17,8 @@
 #include "link/sysfs_port_tree.h"
 #include "platform/system_clock.h"
 #include "tests/integration/private_system_bus.h"
-#include "tests/support/recording_notifier.h"
-#include "tests/support/scripted_hid.h"
+#include "tests/testkit/recording_notifier.h"
+#include "tests/testkit/scripted_hid.h"
 
 namespace korva {
 namespace {

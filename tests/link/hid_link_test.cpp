@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/scripted_hid.h"
+#include "tests/testkit/scripted_hid.h"
 
 namespace korva {
 namespace {

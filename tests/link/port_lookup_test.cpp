@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/bluetooth_fakes.h"
+#include "tests/testkit/bluetooth_fakes.h"
 
 namespace korva {
 namespace {

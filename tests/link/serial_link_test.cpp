@@ -5,8 +5,8 @@
 #include <numeric>
 #include <vector>
 
-#include "tests/support/manual_clock.h"
-#include "tests/support/scripted_serial.h"
+#include "tests/testkit/manual_clock.h"
+#include "tests/testkit/scripted_serial.h"
 
 namespace korva {
 namespace {

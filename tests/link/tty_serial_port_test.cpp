@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "link/serial_link.h"
-#include "tests/support/manual_clock.h"
+#include "tests/testkit/manual_clock.h"
 
 namespace korva {
 namespace {

@@ -4,7 +4,7 @@
 #include <QTemporaryDir>
 
 #include "logging/data_log.h"
-#include "tests/support/file_size_cap.h"
+#include "tests/testkit/file_size_cap.h"
 
 namespace korva {
 namespace {

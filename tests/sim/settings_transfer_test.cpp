@@ -7,8 +7,8 @@
 
 #include "acquisition/linkora_session.h"
 #include "sim/simulated_linkora.h"
-#include "tests/support/manual_clock.h"
-#include "tests/support/offline_platform.h"
+#include "tests/testkit/manual_clock.h"
+#include "tests/testkit/offline_platform.h"
 
 namespace korva::sim {
 namespace {

@@ -10,7 +10,7 @@
 #include "sim/legacy_message_encoder.h"
 #include "sim/telemetry_frame_encoder.h"
 #include "sim/varu_settings.h"
-#include "tests/support/manual_clock.h"
+#include "tests/testkit/manual_clock.h"
 
 namespace korva::sim {
 namespace {

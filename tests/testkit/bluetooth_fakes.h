@@ -9,8 +9,8 @@
 #include "link/bluetooth_lookup.h"
 #include "link/port_lookup.h"
 #include "link/serial_port_opener.h"
-#include "tests/support/recording_notifier.h"
-#include "tests/support/scripted_serial.h"
+#include "tests/testkit/recording_notifier.h"
+#include "tests/testkit/scripted_serial.h"
 
 namespace korva::testkit {
 

@@ -2,7 +2,7 @@
 
 #include "acquisition/linkora_session.h"
 #include "link/no_bluetooth.h"
-#include "tests/support/recording_notifier.h"
+#include "tests/testkit/recording_notifier.h"
 
 namespace korva::testkit {
 
