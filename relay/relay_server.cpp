@@ -247,11 +247,13 @@ void RelayServer::SignOut(const Request& request, Response& response) {
 
 void RelayServer::Conversations(const Request& request, Response& response) {
   if (!SignedIn(request, response)) return;
+  desk_.TechnicianPresent();
   response.set_content(ConversationListJson(desk_.LiveConversations()), kJson);
 }
 
 void RelayServer::Conversation(const Request& request, Response& response) {
   if (!SignedIn(request, response)) return;
+  desk_.TechnicianPresent();
   const auto after =
       request.has_param("after") ? Whole(request.get_param_value("after")) : std::optional<std::int64_t>{0};
   if (!after) return Fail(response, 400, "after: not a whole number");

@@ -117,9 +117,16 @@ PollAnswer SupportDesk::Poll(std::string_view cookie, std::string_view address,
       answer.Reply = SupportMessage{stored->Kind, kOriginTechnician, std::move(stored->Data)};
     --live->Undelivered;
   }
+  if (!answer.Reply && technicianSeen_ && now - *technicianSeen_ < kTechnicianPresence)
+    answer.Reply = kTechnicianKeepAlive;
   transaction.Commit();
   answer.Conversation = live->Summary.Id;
   return answer;
+}
+
+void SupportDesk::TechnicianPresent() {
+  const std::lock_guard lock(mutex_);
+  technicianSeen_ = clock_();
 }
 
 std::vector<ConversationSummary> SupportDesk::LiveConversations() {

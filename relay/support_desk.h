@@ -21,6 +21,13 @@ namespace korva::relay {
 // A boat silent this long has left: its conversation ends, and its cookie opens a new one.
 inline constexpr Millis kConversationTimeout = 60'000;
 
+// The program ends a conversation after six polls without a word from the technician. While a
+// technician is at the console (it asked for the conversations within this time), a poll with nothing
+// waiting is answered with this keep-alive instead of "nil", so a boat waits for the technician to pick
+// it up. Being no party's message, it is not stored.
+inline constexpr Millis kTechnicianPresence = 10'000;
+inline const SupportMessage kTechnicianKeepAlive{KindTelemetry, kOriginTechnician, "alive"};
+
 struct PollAnswer {
   std::optional<SupportMessage> Reply;  // the technician's oldest undelivered message
   std::string NewCookie;                // set when the poll opened a conversation
@@ -65,6 +72,8 @@ class SupportDesk {
   // conversation.
   PollAnswer Poll(std::string_view cookie, std::string_view address, const SupportMessage& message);
 
+  // A technician's console asked for the conversations.
+  void TechnicianPresent();
   std::vector<ConversationSummary> LiveConversations();
   // Messages after `afterMessageId` only, so a console that polls fetches each message once.
   std::optional<ConversationView> View(std::int64_t id, std::int64_t afterMessageId);
@@ -98,6 +107,7 @@ class SupportDesk {
   Store store_;
   std::unordered_map<std::int64_t, Live> live_;
   std::unordered_map<std::string, std::int64_t> byCookie_;
+  std::optional<Millis> technicianSeen_;
 };
 
 }  // namespace korva::relay

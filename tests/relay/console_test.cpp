@@ -77,7 +77,7 @@ TEST_F(ConsoleTest, APostWithoutTheCsrfTokenOrFromAnotherOriginIsRefused) {
     EXPECT_EQ(
         Status(technician_->PostWith("/api/sign-in", c.headers, "username=tess&password=correct+horse")), 403)
         << c.what;
-  EXPECT_EQ(boat.Send(SupportMessage{KindTelemetry, kOriginProgram, ""}), "nil")
+  EXPECT_EQ(boat.Send(SupportMessage{KindTelemetry, kOriginProgram, ""}), kKeptAlive)
       << "nothing reached the boat";
   EXPECT_EQ(Status(technician_->Post(chat, {{"text", "hi"}})), 200);
 }

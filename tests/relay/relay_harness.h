@@ -28,6 +28,9 @@ class ManualClock {
   std::atomic<Millis> now_{1'765'000'000'000};
 };
 
+// What a poll with nothing waiting gets while a technician is at the console.
+inline const std::string kKeptAlive = EncodeSupportMessage(kTechnicianKeepAlive);
+
 // Limits wide enough that no test meets them unless it means to.
 RelayOptions TestOptions(const std::filesystem::path& data, Clock clock);
 

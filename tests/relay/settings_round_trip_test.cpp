@@ -52,7 +52,7 @@ class SettingsRoundTripTest : public RelayTest {
 
   // The boat answers a read (or reports a write) with the regulator's settings.
   void BoatSendsSettings(std::uint8_t kind, const SettingsImage& image) {
-    EXPECT_EQ(boat_->Send(SupportMessage{kind, kOriginProgram, EncodeSettingsImage(image)}), "nil");
+    EXPECT_EQ(boat_->Send(SupportMessage{kind, kOriginProgram, EncodeSettingsImage(image)}), kKeptAlive);
   }
 
   std::unique_ptr<Boat> boat_;
@@ -108,7 +108,7 @@ TEST_F(SettingsRoundTripTest, TheBoatsRefusalsAndFailuresAreShownAsTheWritesOutc
     ASSERT_EQ(SendSettings(2, {{"field.Profiles[0].FloatVoltage", "13.40"}}), 200);
     EXPECT_EQ(boat_->Send(SupportMessage{KindTelemetry, kOriginProgram, ""}).substr(0, 2), "31");
     EXPECT_EQ(State(2), "writing");
-    EXPECT_EQ(boat_->Send(SupportMessage{KindChat, kOriginProgram, c.line}), "nil");
+    EXPECT_EQ(boat_->Send(SupportMessage{KindChat, kOriginProgram, c.line}), kKeptAlive);
     EXPECT_EQ(State(2), c.state) << c.line;
     EXPECT_EQ(Field(2, "Profiles[0].FloatVoltage"), "13.50") << "nothing changed on board";
   }
@@ -123,7 +123,7 @@ TEST_F(SettingsRoundTripTest, WritesNeedReceivedSettingsAndValuesThatFitTheirFie
   EXPECT_EQ(SendSettings(1, {{"field.Profiles[1].BulkVoltage", "14.605"}}), 400);
   EXPECT_EQ(SendSettings(1, {{"field.NoSuchField", "1"}}), 400);
   EXPECT_EQ(SendSettings(3, {{"field.Profiles[1].BulkVoltage", "14.60"}}), 400);
-  EXPECT_EQ(boat_->Send(SupportMessage{KindTelemetry, kOriginProgram, ""}), "nil")
+  EXPECT_EQ(boat_->Send(SupportMessage{KindTelemetry, kOriginProgram, ""}), kKeptAlive)
       << "no refused write was sent";
 }
 

@@ -38,8 +38,23 @@ TEST_F(SupportPageTest, ThePageHasTheProgramsFormAndCarriesOneMessageAPollOldest
   EXPECT_EQ(page->body, "<html><body>\n21Hello__can_you_hear_me_</body></html>");
   EXPECT_EQ(boat.Send(kKeepAlive), "01!");
   EXPECT_EQ(boat.Send(kKeepAlive), "31!");
-  EXPECT_EQ(boat.Send(kKeepAlive), "nil");
+  EXPECT_EQ(boat.Send(kKeepAlive), kKeptAlive);
   EXPECT_FALSE(boat.Opened()) << "the conversation went on all along";
+}
+
+TEST_F(SupportPageTest, WhileATechnicianIsAtTheConsoleAnIdlePollIsKeptAlive) {
+  Boat boat(relay_->Port());
+  EXPECT_EQ(boat.Send(kKeepAlive), "nil") << "nobody has looked at the console yet";
+  const std::int64_t id = NewestConversation();
+  EXPECT_EQ(boat.Send(kKeepAlive), "01alive");
+  EXPECT_EQ(DecodeSupportReply(kKeptAlive, {})->Data, "alive") << "data that asks the program for nothing";
+  clock_.Advance(9'999);
+  EXPECT_EQ(boat.Send(kKeepAlive), "01alive");
+  clock_.Advance(1);
+  EXPECT_EQ(boat.Send(kKeepAlive), "nil") << "the console has not asked for ten seconds";
+  technician_->Conversation(id);
+  EXPECT_EQ(boat.Send(kKeepAlive), "01alive");
+  EXPECT_TRUE(technician_->Conversation(id)["messages"].toArray().isEmpty()) << "keep-alives are not stored";
 }
 
 TEST_F(SupportPageTest, EachCookieHasItsOwnConversationAndNoBoatSeesAnothersMessages) {
@@ -53,7 +68,7 @@ TEST_F(SupportPageTest, EachCookieHasItsOwnConversationAndNoBoatSeesAnothersMess
   EXPECT_EQ(technician_->LiveConversations(), (std::vector{alphaId, bravoId}));
 
   technician_->Post("/api/conversations/" + std::to_string(alphaId) + "/chat", {{"text", "for alpha"}});
-  EXPECT_EQ(bravo.Send(SupportMessage{KindChat, kOriginProgram, "bravo here"}), "nil");
+  EXPECT_EQ(bravo.Send(SupportMessage{KindChat, kOriginProgram, "bravo here"}), kKeptAlive);
   EXPECT_EQ(alpha.Send(kKeepAlive), "21for_alpha");
   EXPECT_FALSE(alpha.Opened());
   EXPECT_FALSE(bravo.Opened());
