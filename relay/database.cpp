@@ -94,3 +94,21 @@ void Transaction::Commit() {
 }
 
 }  // namespace korva::relay
+
+namespace korva::relay {
+
+BackgroundCheckpoint::BackgroundCheckpoint(const std::filesystem::path& file,
+                                           std::chrono::milliseconds interval)
+    : thread_([this, file, interval](std::stop_token stop) {
+        Database db(file);
+        std::unique_lock lock(mutex_);
+        while (!wake_.wait_for(lock, stop, interval, [&stop] { return stop.stop_requested(); }))
+          sqlite3_wal_checkpoint_v2(db.Handle(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+      }) {}
+
+BackgroundCheckpoint::~BackgroundCheckpoint() {
+  thread_.request_stop();
+  thread_.join();
+}
+
+}  // namespace korva::relay

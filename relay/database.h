@@ -1,9 +1,12 @@
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <thread>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -65,6 +68,26 @@ class Transaction {
  private:
   Database& database_;
   bool done_ = false;
+};
+
+}  // namespace korva::relay
+
+namespace korva::relay {
+
+// Copies the write-ahead log into the database file on a thread and connection of its own, every
+// `interval`: the disk flushes of a checkpoint then never hold up a request. The writers' own
+// connection is opened with automatic checkpoints off.
+class BackgroundCheckpoint {
+ public:
+  BackgroundCheckpoint(const std::filesystem::path& file, std::chrono::milliseconds interval);
+  ~BackgroundCheckpoint();
+  BackgroundCheckpoint(const BackgroundCheckpoint&) = delete;
+  BackgroundCheckpoint& operator=(const BackgroundCheckpoint&) = delete;
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable_any wake_;
+  std::jthread thread_;
 };
 
 }  // namespace korva::relay

@@ -34,7 +34,8 @@ struct StoredTelemetry {
 };
 
 // The relay's memory in DIR/relay.db: technicians, conversations, every message of both parties and
-// each conversation's latest telemetry. Not thread-safe; its owner serialises the calls.
+// each conversation's latest telemetry. Not thread-safe; its owner serialises the calls. It never
+// checkpoints the write-ahead log itself (see BackgroundCheckpoint), except when it closes.
 class Store {
  public:
   explicit Store(const std::filesystem::path& folder);

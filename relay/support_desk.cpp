@@ -43,7 +43,7 @@ std::optional<int> SettingsRegulator(std::uint8_t kind) {
 }  // namespace
 
 SupportDesk::SupportDesk(const std::filesystem::path& folder, Clock clock)
-    : clock_(std::move(clock)), store_(folder) {
+    : clock_(std::move(clock)), store_(folder), checkpoint_(folder / "relay.db", std::chrono::seconds(1)) {
   if (sodium_init() < 0) throw std::runtime_error("libsodium cannot start");
   Restore();
 }
@@ -77,10 +77,13 @@ bool SupportDesk::IsLive(std::string_view cookie) {
 
 SupportDesk::Live& SupportDesk::Open(std::string& cookie, std::string_view address, Millis now) {
   cookie = NewCookie();
-  Live live{.Summary = {0, std::string(address), now, now}, .CookieHash = CookieHash(cookie)};
-  live.Summary.Id = store_.OpenConversation(live.CookieHash, address, now);
-  byCookie_[live.CookieHash] = live.Summary.Id;
-  return live_.emplace(live.Summary.Id, std::move(live)).first->second;
+  std::string hash = CookieHash(cookie);
+  const std::int64_t id = store_.OpenConversation(hash, address, now);
+  byCookie_[hash] = id;
+  Live& live = live_[id];
+  live.Summary = {id, std::string(address), now, now};
+  live.CookieHash = std::move(hash);
+  return live;
 }
 
 void SupportDesk::Record(Live& live, const SupportMessage& message, Millis now) {

@@ -13,6 +13,7 @@
 #include "protocol/settings_fields.h"
 #include "protocol/support_message.h"
 #include "relay/clock.h"
+#include "relay/database.h"
 #include "relay/settings_outcome.h"
 #include "relay/store.h"
 
@@ -105,6 +106,7 @@ class SupportDesk {
   Clock clock_;
   std::mutex mutex_;
   Store store_;
+  BackgroundCheckpoint checkpoint_;
   std::unordered_map<std::int64_t, Live> live_;
   std::unordered_map<std::string, std::int64_t> byCookie_;
   std::optional<Millis> technicianSeen_;
