@@ -52,9 +52,9 @@ TEST(BoatMessageTest, OnlyMessagesInTheProgramsOwnEncodingAreTaken) {
       {"20a b", std::nullopt},       // a space travels as "_"
       {"20<script>", std::nullopt},  // never in the program's encoding
       {"20caf\xc3\xa9", std::nullopt},
-      {"0012.5$", std::nullopt},   // telemetry short of its fields
-      {"1012$34$", std::nullopt},  // settings short of 256 numbers
-      {"30" + SettingsText().replace(0, 1, "x"), std::nullopt},
+      {"0012.5$", std::nullopt},               // telemetry short of its fields
+      {"1012$34$", std::nullopt},              // settings short of 256 numbers
+      {"30x" + SettingsText(), std::nullopt},  // a number that is not one
   };
   for (const Case& c : cases) EXPECT_EQ(ParseBoatMessage(c.wire), c.parsed) << c.wire;
 }
