@@ -149,6 +149,7 @@ void RelayServer::Route() {
   server_.Get("/", asset(kConsolePage, "text/html; charset=utf-8"));
   server_.Get("/console.js", asset(kConsoleScript, "text/javascript; charset=utf-8"));
   server_.Get("/console.css", asset(kConsoleStyle, "text/css; charset=utf-8"));
+  server_.Get("/favicon.ico", [](const Request&, Response& response) { response.status = 204; });
   server_.Get("/api/session", bind(&RelayServer::Session));
   server_.Post("/api/sign-in", bind(&RelayServer::SignIn));
   server_.Post("/api/sign-out", bind(&RelayServer::SignOut));

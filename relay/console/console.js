@@ -21,7 +21,7 @@ function element(tag, text, className) {
 }
 
 function clock(ms) {
-  return new Date(ms).toLocaleTimeString();
+  return new Date(ms).toLocaleTimeString([], { hour12: false });
 }
 
 async function getJson(path) {
