@@ -154,7 +154,7 @@ const outcomeWords = {
 };
 
 function renderSettingsEditor(regulator) {
-  const body = byId('settings-editor').tBodies[0];
+  const body = byId('settings-editor').querySelector('tbody');
   view.shownSettingsId = regulator.received;
   if (regulator.received === null) {
     body.replaceChildren();
