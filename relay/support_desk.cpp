@@ -123,7 +123,6 @@ PollAnswer SupportDesk::Poll(std::string_view cookie, std::string_view address,
   if (!answer.Reply && technicianSeen_ && now - *technicianSeen_ < kTechnicianPresence)
     answer.Reply = kTechnicianKeepAlive;
   transaction.Commit();
-  answer.Conversation = live->Summary.Id;
   return answer;
 }
 

@@ -32,7 +32,6 @@ inline const SupportMessage kTechnicianKeepAlive{KindTelemetry, kOriginTechnicia
 struct PollAnswer {
   std::optional<SupportMessage> Reply;  // the technician's oldest undelivered message
   std::string NewCookie;                // set when the poll opened a conversation
-  std::int64_t Conversation = 0;
 };
 
 struct ConversationSummary {
