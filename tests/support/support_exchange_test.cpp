@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
+#include <QSslCertificate>
+#include <QSslConfiguration>
 #include <QTcpServer>
 
 #include "support/support_address.h"
@@ -95,6 +97,27 @@ TEST(SupportExchangeNoServerTest, ARefusedConnectionIsAFailedExchange) {
   ASSERT_EQ(running.size(), 2);
   EXPECT_TRUE(running[0][0].toBool());
   EXPECT_FALSE(running[1][0].toBool());
+}
+
+// A server whose certificate the system trusts (here: added to the trusted ones for the test) is reached
+// over TLS; one it does not trust is not.
+TEST(SupportExchangeSecureTest, AnHttpsServerIsReachedOnlyWithATrustedCertificate) {
+  const QString certificate = KORVA_TLS_DIR "/loopback.crt";
+  testkit::ScriptedSupportServer server(certificate, KORVA_TLS_DIR "/loopback.key");
+  testkit::NetworkClock clock;
+  server.Say("21over_TLS");
+  ASSERT_TRUE(server.Url().starts_with("https://"));
+  {
+    SupportExchange untrusting(clock, QString::fromStdString(server.Url()));
+    EXPECT_EQ(untrusting.ExchangeWithSupport("00nil"), std::nullopt);
+  }
+  const QSslConfiguration system = QSslConfiguration::defaultConfiguration();
+  QSslConfiguration trusting = system;
+  trusting.addCaCertificates(QSslCertificate::fromPath(certificate));
+  QSslConfiguration::setDefaultConfiguration(trusting);
+  SupportExchange exchange(clock, QString::fromStdString(server.Url()));
+  EXPECT_EQ(exchange.ExchangeWithSupport("00nil"), "21over_TLS");
+  QSslConfiguration::setDefaultConfiguration(system);
 }
 
 TEST(SupportAddressTest, TheEnvironmentChoosesTheServerOverTheBuiltInOne) {

@@ -1,11 +1,17 @@
 #pragma once
 
+#include <QFile>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QUrl>
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,15 +29,19 @@ class ScriptedSupportServer {
     std::map<std::string, std::string> Headers;  // names in lower case
   };
 
-  ScriptedSupportServer() {
-    server_.listen(QHostAddress::LocalHost);
-    QObject::connect(&server_, &QTcpServer::newConnection, [this] {
-      while (QTcpSocket* socket = server_.nextPendingConnection()) Serve(socket);
+  // Plain HTTP, or HTTPS with the certificate and key in these PEM files.
+  explicit ScriptedSupportServer(const QString& certificateFile = {}, const QString& keyFile = {})
+      : server_(certificateFile.isEmpty() ? std::make_unique<QTcpServer>()
+                                          : SecureServer(certificateFile, keyFile)),
+        scheme_(certificateFile.isEmpty() ? "http" : "https") {
+    server_->listen(QHostAddress::LocalHost);
+    QObject::connect(server_.get(), &QTcpServer::pendingConnectionAvailable, [this] {
+      while (QTcpSocket* socket = server_->nextPendingConnection()) Serve(socket);
     });
   }
 
   std::string Url() const {
-    return "http://127.0.0.1:" + std::to_string(server_.serverPort()) + "/support.php?data=";
+    return scheme_ + "://127.0.0.1:" + std::to_string(server_->serverPort()) + "/support.php?data=";
   }
   static std::string Page(const std::string& message) {
     return "<html><body>\n" + message + "</body></html>";
@@ -58,6 +68,17 @@ class ScriptedSupportServer {
       if (onRequest) onRequest();
       Answer(*socket);
     });
+  }
+
+  static std::unique_ptr<QTcpServer> SecureServer(const QString& certificateFile, const QString& keyFile) {
+    QFile key(keyFile);
+    key.open(QIODevice::ReadOnly);
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.setLocalCertificate(QSslCertificate::fromPath(certificateFile).value(0));
+    configuration.setPrivateKey(QSslKey(&key, QSsl::Rsa));
+    auto server = std::make_unique<QSslServer>();
+    server->setSslConfiguration(configuration);
+    return server;
   }
 
   static Request Parse(const std::string& head) {
@@ -106,7 +127,8 @@ class ScriptedSupportServer {
     socket.disconnectFromHost();
   }
 
-  QTcpServer server_;
+  std::unique_ptr<QTcpServer> server_;
+  std::string scheme_;
   std::deque<std::string> pages_;
   std::map<QTcpSocket*, std::string> buffers_;
   int served_ = 0;
