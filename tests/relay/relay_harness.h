@@ -41,6 +41,7 @@ class RunningRelay {
   ~RunningRelay();
 
   int Port() const { return port_; }
+  std::string Origin() const { return "http://127.0.0.1:" + std::to_string(port_); }
 
  private:
   std::unique_ptr<RelayServer> server_;
