@@ -17,9 +17,16 @@ std::string RandomToken() {
 
 ConsoleSessions::ConsoleSessions(Clock clock) : clock_(std::move(clock)) {}
 
-ConsoleSession ConsoleSessions::Add(std::string technician, Millis now) {
+void ConsoleSessions::MakeRoom(Millis now) {
+  if (sessions_.size() < kMaxSessions) return;
   std::erase_if(sessions_,
                 [&](const auto& entry) { return now - entry.second.LastUsed >= kSessionIdleTimeout; });
+  if (sessions_.size() < kMaxSessions) return;
+  std::erase_if(sessions_, [](const auto& entry) { return entry.second.Session.Technician.empty(); });
+}
+
+ConsoleSession ConsoleSessions::Add(std::string technician, Millis now) {
+  MakeRoom(now);
   ConsoleSession session{RandomToken(), RandomToken(), std::move(technician)};
   sessions_[session.Token] = {session, now};
   return session;

@@ -12,6 +12,9 @@ namespace korva::relay {
 
 // A session idle this long is forgotten: the technician signs in again.
 inline constexpr Millis kSessionIdleTimeout = 30 * 60'000;
+// Anonymous sessions cost a visitor nothing to make; past this many sessions the idle ones, then the
+// anonymous ones, are forgotten, so a flood of visitors cannot fill the memory.
+inline constexpr std::size_t kMaxSessions = 10'000;
 
 struct ConsoleSession {
   std::string Token;       // the session cookie's value
@@ -38,6 +41,7 @@ class ConsoleSessions {
     Millis LastUsed = 0;
   };
 
+  void MakeRoom(Millis now);
   ConsoleSession Add(std::string technician, Millis now);
 
   Clock clock_;

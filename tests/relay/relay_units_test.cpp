@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "relay/console_sessions.h"
 #include "relay/json.h"
 #include "relay/rate_limiter.h"
 #include "relay/settings_outcome.h"
@@ -59,6 +60,34 @@ TEST(RateLimiterTest, ABucketEmptiesAndRefillsOnTheClock) {
   now += 60'000;
   for (int i = 0; i < 3; ++i) EXPECT_TRUE(limiter.Allow("a")) << "never more than the burst";
   EXPECT_FALSE(limiter.Allow("a"));
+}
+
+TEST(ConsoleSessionsTest, AFloodOfVisitorsCostsTheAnonymousSessionsButNoTechniciansOne) {
+  Millis now = 0;
+  ConsoleSessions sessions([&] { return now; });
+  const ConsoleSession first = sessions.Open();
+  const ConsoleSession technician = sessions.SignIn(sessions.Open().Token, "tess");
+  EXPECT_FALSE(sessions.Find(technician.Token)->Csrf.empty());
+  for (std::size_t i = 2; i < kMaxSessions; ++i) sessions.Open();
+  EXPECT_TRUE(sessions.Find(first.Token).has_value()) << "still within the bound";
+  const ConsoleSession latest = sessions.Open();
+  EXPECT_FALSE(sessions.Find(first.Token).has_value());
+  EXPECT_EQ(sessions.Find(technician.Token)->Technician, "tess");
+  EXPECT_TRUE(sessions.Find(latest.Token).has_value());
+}
+
+TEST(ConsoleSessionsTest, AnIdleSessionIsForgottenAndAUsedOneKept) {
+  Millis now = 0;
+  ConsoleSessions sessions([&] { return now; });
+  const ConsoleSession used = sessions.SignIn(sessions.Open().Token, "tess");
+  const ConsoleSession idle = sessions.SignIn(sessions.Open().Token, "tom");
+  now += kSessionIdleTimeout - 1;
+  EXPECT_TRUE(sessions.Find(used.Token).has_value());
+  now += 1;
+  EXPECT_TRUE(sessions.Find(used.Token).has_value());
+  EXPECT_FALSE(sessions.Find(idle.Token).has_value());
+  sessions.Close(used.Token);
+  EXPECT_FALSE(sessions.Find(used.Token).has_value());
 }
 
 std::string RowValue(const std::vector<TelemetryRow>& rows, const std::string& name) {
