@@ -1,5 +1,7 @@
 #include "relay/relay_server.h"
 
+#include <sys/socket.h>
+
 #include <charconv>
 #include <iostream>
 
@@ -117,6 +119,13 @@ RelayServer::RelayServer(RelayOptions options)
   server_.set_read_timeout(5);
   server_.set_write_timeout(5);
   server_.set_tcp_nodelay(true);
+  // SO_REUSEADDR only: a restart may bind at once, but a second relay on the same port is refused
+  // (httplib's default, SO_REUSEPORT, would let both share it).
+  server_.set_socket_options([this](socket_t socket) {
+    const int yes = 1;
+    setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    listeningSocket_ = socket;
+  });
   server_.set_default_headers({
       {"Cache-Control", "no-store"},
       {"X-Content-Type-Options", "nosniff"},
@@ -163,6 +172,9 @@ int RelayServer::Bind(const std::string& host, int port) {
   const int bound =
       port == 0 ? server_.bind_to_any_port(host) : (server_.bind_to_port(host, port) ? port : -1);
   if (bound < 0) throw std::runtime_error("cannot listen on " + host + ":" + std::to_string(port));
+  // httplib as built listens with a backlog of 5: boats connecting in a burst would be dropped and
+  // retry only a second later. Listening again on the bound socket widens it.
+  ::listen(listeningSocket_, SOMAXCONN);
   return bound;
 }
 

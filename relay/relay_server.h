@@ -68,6 +68,7 @@ class RelayServer {
   RateLimiter boatPolls_;
   RateLimiter signIns_;
   httplib::Server server_;
+  socket_t listeningSocket_ = -1;
 };
 
 }  // namespace korva::relay

@@ -113,5 +113,16 @@ TEST(RelayCommandLineTest, ServeListensWhereItIsToldUntilItIsStopped) {
   EXPECT_TRUE(QFile::exists(folder.path() + "/relay.db"));
 }
 
+TEST(RelayCommandLineTest, ServeRefusesAPortAnotherRelayHolds) {
+  QTemporaryDir first;
+  QTemporaryDir second;
+  ManualClock clock;
+  RunningRelay holder(TestOptions(first.path().toStdString(), clock.AsClock()));
+  const Outcome outcome =
+      RunRelay({"serve", "--data", second.path(), "--listen", QString("127.0.0.1:%1").arg(holder.Port())});
+  EXPECT_EQ(outcome.ExitCode, 1);
+  EXPECT_NE(outcome.Errors.find("cannot listen on 127.0.0.1:"), std::string::npos) << outcome.Errors;
+}
+
 }  // namespace
 }  // namespace korva::relay
