@@ -111,6 +111,12 @@ RelayServer::RelayServer(RelayOptions options)
       newConversations_(options_.NewConversations, options_.Now),
       boatPolls_(options_.BoatPolls, options_.Now),
       signIns_(options_.SignIns, options_.Now) {
+  Configure();
+  Route();
+}
+
+// Connections, limits and the headers every answer carries.
+void RelayServer::Configure() {
   const std::size_t threads = options_.Threads;
   server_.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
   server_.set_payload_max_length(kMaxBody);
@@ -141,7 +147,6 @@ RelayServer::RelayServer(RelayOptions options)
     }
     Fail(response, 500, "internal error");
   });
-  Route();
 }
 
 void RelayServer::Route() {

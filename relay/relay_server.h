@@ -44,6 +44,7 @@ class RelayServer {
   using Request = httplib::Request;
   using Response = httplib::Response;
 
+  void Configure();
   void Route();
   void Support(const Request& request, Response& response);
   void Session(const Request& request, Response& response);
