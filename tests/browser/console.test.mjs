@@ -1,7 +1,7 @@
 // The technician's console in headless Chromium against a real relay and a boat: the command-line
 // tool's support conversation on the simulated Linkora (demo "moored", so a regulator takes new
-// settings). Run with `scripts/test-browser [BUILD_DIR]`; it takes about two minutes, most of them the
-// simulated regulator's own transfer times.
+// settings once its owner allows it at the terminal). Run with `scripts/test-browser [BUILD_DIR]`; it
+// takes about two minutes, most of them the simulated regulator's own transfer times.
 import { spawn } from 'node:child_process';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -85,7 +85,8 @@ test('a technician chats with a boat and changes a regulator setting from the co
   await page.click('#sign-in');
   await page.locator('#console-view').waitFor();
 
-  const boat = start(cliPath, ['support', '--demo=moored', '--allow-writes'], {
+  // The boat owner is asked on the terminal before the regulator is written, and the test answers.
+  const boat = start(cliPath, ['support', '--demo=moored'], {
     env: { ...process.env, KORVA_TAV_SUPPORT_URL: `${address}/support.php?data=` },
   });
   t.after(() => boat.child.kill('SIGTERM'));
@@ -110,6 +111,9 @@ test('a technician chats with a boat and changes a regulator setting from the co
 
     await bulkVoltage.fill(after);
     await page.click('#send-settings');
+    const change = await boat.waitForLine(/^  Profiles\[\d\]\.BulkVoltage: /, transferTimeout);
+    assert.equal(change, `  Profiles[${profile}].BulkVoltage: ${before.toFixed(2)} -> ${after}`);
+    boat.child.stdin.write('y\n');
     await page.locator('#settings-outcome', { hasText: 'updated' }).waitFor({ timeout: transferTimeout });
 
     await page.click('#read-settings-1');
