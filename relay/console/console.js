@@ -128,18 +128,45 @@ function appendMessages(messages) {
   if (messages.length > 0) log.scrollTop = log.scrollHeight;
 }
 
+// A value cell, greyed when the value was not measured.
+function valueCell(value, span = 1) {
+  const unmeasured = value === 'invalid' || value === 'not connected';
+  const cell = element('td', value, unmeasured ? 'unmeasured' : '');
+  cell.colSpan = span;
+  return cell;
+}
+
+// The two regulators side by side, then the battery and the system; a value's validity shows in the
+// value itself ("invalid", "not connected"), so the flags behind it get no rows of their own.
 function renderTelemetry(telemetry) {
   if (!telemetry) return;
   byId('telemetry-time').textContent = `Received ${clock(telemetry.time)}`;
-  byId('telemetry').tBodies[0].replaceChildren(
-    ...telemetry.fields.map((f) => {
-      const row = element('tr');
-      row.dataset.field = f.name;
-      const unmeasured = f.value === 'invalid' || f.value === 'not connected';
-      row.append(element('th', f.name), element('td', f.value, unmeasured ? 'unmeasured' : ''));
-      return row;
-    }),
-  );
+  const regulators = new Map();
+  const system = [];
+  for (const f of telemetry.fields) {
+    if (f.name.endsWith('Valid')) continue;
+    const match = /^Regulator([12])\.(.+)$/.exec(f.name);
+    if (!match) {
+      system.push(f);
+      continue;
+    }
+    if (!regulators.has(match[2])) regulators.set(match[2], ['', '']);
+    regulators.get(match[2])[Number(match[1]) - 1] = f.value;
+  }
+  const heading = element('tr');
+  heading.append(element('th', ''), element('th', 'Regulator #1'), element('th', 'Regulator #2'));
+  const rows = [heading];
+  for (const [name, values] of regulators) {
+    const row = element('tr');
+    row.append(element('th', name), valueCell(values[0]), valueCell(values[1]));
+    rows.push(row);
+  }
+  for (const f of system) {
+    const row = element('tr', '', 'system');
+    row.append(element('th', f.name), valueCell(f.value, 2));
+    rows.push(row);
+  }
+  byId('telemetry').tBodies[0].replaceChildren(...rows);
 }
 
 const outcomeWords = {
