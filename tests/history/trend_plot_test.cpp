@@ -1,0 +1,73 @@
+#include "history/trend_plot.h"
+
+#include <gtest/gtest.h>
+
+namespace korva {
+namespace {
+
+using std::chrono::milliseconds;
+
+TrendPoint PointAt(int index, float value, bool valid = true) {
+  TrendPoint point{.Time = milliseconds{index * 300}};
+  point.Values.fill(value);
+  point.ValidMask = valid ? 0x7FF : 0;
+  return point;
+}
+
+TrendView WholeDay(TemperatureUnit unit = TemperatureUnit::Celsius, int columns = 1000) {
+  return {.From = milliseconds{0}, .To = milliseconds{24 * 3600 * 1000}, .Unit = unit, .Columns = columns};
+}
+
+TEST(TrendPlotTest, AMissingReadingBreaksTheLineInsteadOfDrawingAZero) {
+  TrendHistory history;
+  for (int i = 0; i < 10; ++i) history.Add(PointAt(i, 13.0f, i < 3 || i >= 5));
+  const auto lines =
+      TrendLines(history, TrendQuantity::BatteryVoltage, WholeDay(TemperatureUnit::Celsius, 1'000'000));
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].size(), 3);
+  EXPECT_EQ(lines[1].size(), 5);
+  EXPECT_EQ(lines[1].front(), QPointF(1500, 13.0));
+  for (const auto& line : lines)
+    for (const QPointF& point : line) EXPECT_EQ(point.y(), 13.0);
+}
+
+TEST(TrendPlotTest, TemperaturesFollowTheUnitAndOtherQuantitiesDoNot) {
+  TrendHistory history;
+  history.Add(PointAt(0, 100.0f));
+  const auto inFahrenheit = WholeDay(TemperatureUnit::Fahrenheit);
+  EXPECT_EQ(TrendLines(history, TrendQuantity::BatteryTemperature, inFahrenheit)[0][0].y(), 212.0);
+  EXPECT_EQ(TrendLines(history, TrendQuantity::PortAlternatorTemperature, inFahrenheit)[0][0].y(), 212.0);
+  EXPECT_EQ(TrendLines(history, TrendQuantity::BatteryCurrent, inFahrenheit)[0][0].y(), 100.0);
+  EXPECT_EQ(TrendLines(history, TrendQuantity::BatteryTemperature, WholeDay())[0][0].y(), 100.0);
+}
+
+// A full day on a plot 1000 pixels wide: at most four points a column, and every column's extremes kept.
+TEST(TrendPlotTest, ADayIsThinnedToTheColumnsWithoutLosingPeaks) {
+  TrendHistory history;
+  for (int i = 0; i < static_cast<int>(TrendHistory::kDayOfPoints); ++i)
+    history.Add(PointAt(i, i == 123'456 ? 99.0f : static_cast<float>(i % 7)));
+  const auto lines = TrendLines(history, TrendQuantity::BatteryCurrent, WholeDay());
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_LE(lines[0].size(), 4 * 1000 + 4);
+  EXPECT_TRUE(std::any_of(lines[0].begin(), lines[0].end(), [](const QPointF& p) { return p.y() == 99.0; }));
+  EXPECT_TRUE(std::is_sorted(lines[0].begin(), lines[0].end(),
+                             [](const QPointF& a, const QPointF& b) { return a.x() < b.x(); }));
+}
+
+TEST(TrendPlotTest, TheCursorFindsTheNearestPointAndOnlyTheVisibleRangeIsDrawn) {
+  TrendHistory history;
+  EXPECT_FALSE(PointNearest(history, milliseconds{0}));
+  for (int i = 0; i < 10; ++i) history.Add(PointAt(i, static_cast<float>(i)));
+  EXPECT_EQ(PointNearest(history, milliseconds{1000})->Time, milliseconds{900});
+  EXPECT_EQ(PointNearest(history, milliseconds{1100})->Time, milliseconds{1200});
+  EXPECT_EQ(PointNearest(history, milliseconds{-50})->Time, milliseconds{0});
+  EXPECT_EQ(PointNearest(history, milliseconds{99'999})->Time, milliseconds{2700});
+  const TrendView middle{.From = milliseconds{600}, .To = milliseconds{1500}, .Columns = 100};
+  const auto lines = TrendLines(history, TrendQuantity::BatteryVoltage, middle);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].size(), 4);
+  EXPECT_EQ(lines[0].front().x(), 600);
+}
+
+}  // namespace
+}  // namespace korva
