@@ -3,6 +3,7 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDateTime>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QSettings>
@@ -12,6 +13,7 @@
 #include "app/picture_image.h"
 #include "display/system_layout.h"
 #include "display/widgets/lines_font.h"
+#include "history/window/trend_form.h"
 #include "settings/settings_form.h"
 #include "support/support_address.h"
 #include "support/window/support_form.h"
@@ -101,6 +103,8 @@ void TMainTAVForm::FormCreate() {
   connect(&cycle_, &AcquisitionCycle::SampleReady, this,
           [this](const TelemetrySample& sample) { latest_ = sample; });
   connect(&cycle_, &AcquisitionCycle::SampleReady, &logger_, &DataLogger::Take);
+  connect(&cycle_, &AcquisitionCycle::SampleReady, this,
+          [this](const TelemetrySample& sample) { trends_.Take(sample); });
   connect(&logger_, &DataLogger::Ended, this, &TMainTAVForm::DataLoggingEnded);
   connect(&cycle_, &AcquisitionCycle::PresenceChanged, this, &TMainTAVForm::FormResize);
 
@@ -135,10 +139,12 @@ void TMainTAVForm::CreateMenu() {
   QMenu* support = menuBar()->addMenu(QStringLiteral("Support    "));
   RemoteSupportMenu = support->addAction(QStringLiteral("Remote Support"));
   DataLoggingMenu = support->addAction(QStringLiteral("Start Data Logging"));
+  TrendsMenu = support->addAction(QStringLiteral("Trends"));
   support->addSeparator();
   AboutMenu = support->addAction(QStringLiteral("About"));
   connect(RemoteSupportMenu, &QAction::triggered, this, &TMainTAVForm::RemoteSupportMenuClick);
   connect(DataLoggingMenu, &QAction::triggered, this, &TMainTAVForm::DataLoggingMenuClick);
+  connect(TrendsMenu, &QAction::triggered, this, &TMainTAVForm::TrendsMenuClick);
   connect(Regulator1SettingsMenu, &QAction::triggered, this, &TMainTAVForm::Regulator1SettingsMenuClick);
   connect(Regulator2SettingsMenu, &QAction::triggered, this, &TMainTAVForm::Regulator2SettingsMenuClick);
   connect(AboutMenu, &QAction::triggered, this, &TMainTAVForm::AboutMenuClick);
@@ -152,6 +158,7 @@ void TMainTAVForm::CreateMenu() {
                                                     {DisplayTemperaturesF, "DisplayTemperaturesF"},
                                                     {RemoteSupportMenu, "RemoteSupportMenu"},
                                                     {DataLoggingMenu, "DataLoggingMenu"},
+                                                    {TrendsMenu, "TrendsMenu"},
                                                     {AboutMenu, "AboutMenu"},
                                                     {ExitMenu, "ExitMenu"}};
   for (const auto& [action, name] : names) action->setObjectName(QString::fromLatin1(name));
@@ -237,6 +244,7 @@ void TMainTAVForm::ApplyUnit(TemperatureUnit unit) {
   preferences_.Unit = unit;
   DisplayTemperaturesC->setChecked(unit == TemperatureUnit::Celsius);
   DisplayTemperaturesF->setChecked(unit == TemperatureUnit::Fahrenheit);
+  if (trendForm_ != nullptr) trendForm_->SetUnit(unit);
   faces_ = GaugeFaces(unit);
   scales_ = GaugeScales(unit, preferences_.SetPoints);
   for (const GaugeId id : kTemperatureGauges) {
@@ -359,6 +367,19 @@ void TMainTAVForm::RemoteSupportMenuClick() {
   } else if (message != nullptr) {
     notifier_.ShowError(message);
   }
+}
+
+// The trends of the session so far, in a window of their own beside the main one; the time axis reads
+// the wall clock.
+void TMainTAVForm::TrendsMenuClick() {
+  if (trendForm_ == nullptr) {
+    const qint64 epochAtZero = QDateTime::currentMSecsSinceEpoch() - session_.Time().Now().count();
+    trendForm_ = new TTrendForm(trends_, epochAtZero, this);
+    trendForm_->SetUnit(preferences_.Unit);
+  }
+  trendForm_->show();
+  trendForm_->raise();
+  trendForm_->activateWindow();
 }
 
 // The about box touches neither the link nor the record: acquisition and display go on behind it, so a

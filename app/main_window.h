@@ -9,6 +9,7 @@
 #include "display/display_state.h"
 #include "display/widgets/dial_gauge.h"
 #include "display/widgets/flow_pipe.h"
+#include "history/trend_history.h"
 #include "logging/data_logger.h"
 #include "platform/notifier.h"
 #include "preferences/preferences.h"
@@ -29,6 +30,7 @@ inline constexpr const char* kSettingsUpdatedMessage = "Regulator settings updat
 inline constexpr const char* kSettingsNotUpdatedMessage = "Could not update regulator settings";
 
 class PictureImage;
+class TTrendForm;
 
 // The main window: the system picture with its gauges, pipes and status lines, the menu, and the
 // timers that drive acquisition, display and logging.
@@ -46,6 +48,7 @@ class TMainTAVForm : public QMainWindow {
   void Regulator1SettingsMenuClick() { RegulatorSettingsCommand(1); }
   void Regulator2SettingsMenuClick() { RegulatorSettingsCommand(2); }
   void RemoteSupportMenuClick();
+  void TrendsMenuClick();
   void DataLoggingMenuClick();
   void AboutMenuClick();
   void ExitMenuClick();
@@ -83,6 +86,8 @@ class TMainTAVForm : public QMainWindow {
   DataLogger logger_;
   SupportExchange supportExchange_;
   SupportConversationState supportState_;
+  TrendHistory trends_;
+  TTrendForm* trendForm_ = nullptr;
   bool closed_ = false;
 
   QAction* Regulator1SettingsMenu = nullptr;
@@ -91,6 +96,7 @@ class TMainTAVForm : public QMainWindow {
   QAction* DisplayTemperaturesF = nullptr;
   QAction* RemoteSupportMenu = nullptr;
   QAction* DataLoggingMenu = nullptr;
+  QAction* TrendsMenu = nullptr;
   QAction* AboutMenu = nullptr;
   QAction* ExitMenu = nullptr;
   QPlainTextEdit* PortMessagesMemo = nullptr;

@@ -85,6 +85,7 @@ TEST_F(MainWindowTest, MenuAsTheUserFindsItAtStart) {
       {"DisplayTemperaturesF", "Display temperatures in °F"},
       {"RemoteSupportMenu", "Remote Support"},
       {"DataLoggingMenu", "Start Data Logging"},
+      {"TrendsMenu", "Trends"},
       {"AboutMenu", "About"},
       {"ExitMenu", "Exit    "}};
   for (const auto& [name, caption] : captions) {

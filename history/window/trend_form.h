@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QScrollBar>
+#include <QTimer>
+#include <QWidget>
+#include <array>
+#include <optional>
+#include <set>
+#include <vector>
+
+#include "history/trend_plot.h"
+
+class QChart;
+class QChartView;
+class QDateTimeAxis;
+class QLabel;
+class QLineSeries;
+class QValueAxis;
+
+namespace korva {
+
+// Plots of the charging system over time: voltage, currents, charge and field, temperatures. Series can
+// be hidden from the legend, the time range zoomed with the wheel or the range buttons and panned with
+// the scroll bar; the cursor shows every value at the time under the mouse. While the range ends at the
+// latest point it follows the live history.
+class TTrendForm : public QWidget {
+  Q_OBJECT
+
+ public:
+  // `epochAtZero`: the wall-clock milliseconds at the history's time zero, for the time axis.
+  TTrendForm(const TrendHistory& history, qint64 epochAtZero, QWidget* parent = nullptr);
+
+  void SetUnit(TemperatureUnit unit);
+  // Shows the last `span` of the history and follows it.
+  void ShowLast(std::chrono::milliseconds span);
+  void RefreshTimerTimer();
+
+  TrendView View() const { return view_; }
+  // The lines drawn for a quantity, as the chart holds them.
+  std::vector<const QLineSeries*> LinesOf(TrendQuantity quantity) const;
+  QString CursorText() const;
+  void ShowCursorAt(std::chrono::milliseconds time);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  struct Plot {
+    QChart* Chart = nullptr;
+    QChartView* View = nullptr;
+    QDateTimeAxis* TimeAxis = nullptr;
+    QValueAxis* ValueAxis = nullptr;
+  };
+  void CreatePlots();
+  Plot& PlotOf(TrendQuantity quantity);
+  void Redraw();
+  void DrawQuantity(TrendQuantity quantity);
+  void ToggleQuantity(TrendQuantity quantity);
+  void Zoom(double factor, std::chrono::milliseconds around);
+  void UpdateScrollBar();
+  std::chrono::milliseconds Latest() const;
+  std::chrono::milliseconds TimeAt(const QPoint& position, const Plot& plot) const;
+
+  const TrendHistory& history_;
+  qint64 epochAtZero_;
+  TrendView view_;
+  bool following_ = true;
+  std::optional<std::chrono::milliseconds> cursor_;
+  std::array<Plot, 4> plots_;
+  std::array<std::vector<QLineSeries*>, kTrendQuantityCount> lines_;
+  std::set<TrendQuantity> hidden_;
+  QScrollBar* TimeScrollBar;
+  QLabel* CursorLabel;
+  QTimer RefreshTimer;
+};
+
+}  // namespace korva

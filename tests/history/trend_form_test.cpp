@@ -1,0 +1,88 @@
+#include "history/window/trend_form.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QChart>
+#include <QLabel>
+#include <QLineSeries>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include "app/main_window.h"
+#include "runtime/runtime.h"
+#include "sim/simulated_linkora.h"
+#include "tests/testkit/manual_clock.h"
+#include "tests/testkit/recording_notifier.h"
+
+namespace korva {
+namespace {
+
+using std::chrono::milliseconds;
+
+// The main window on the twin-engine simulation and the test's clock, with its trends window open.
+class TrendWindowTest : public testing::Test {
+ protected:
+  TrendWindowTest() { window.findChild<QAction*>("TrendsMenu")->trigger(); }
+
+  TTrendForm& Trends() { return *window.findChild<TTrendForm*>("TrendForm"); }
+  void Acquire(int ticks) {
+    for (int i = 0; i < ticks; ++i) {
+      clock.Advance(milliseconds{300});
+      run.Cycle.LocalDataAcquisitionTimerTimer();
+    }
+    Trends().RefreshTimerTimer();
+  }
+  std::size_t PointsOf(TrendQuantity quantity) {
+    std::size_t points = 0;
+    for (const QLineSeries* line : Trends().LinesOf(quantity))
+      points += static_cast<std::size_t>(line->count());
+    return points;
+  }
+  sim::SimulatedLinkora& Linkora() { return dynamic_cast<sim::SimulatedLinkora&>(*run.Backend); }
+
+  QTemporaryDir dir;
+  QSettings preferences{dir.filePath("TAV.conf"), QSettings::IniFormat};
+  testkit::RecordingNotifier notifier;
+  testkit::ManualClock clock;
+  Runtime run{clock, std::string("twin"), notifier};
+  TMainTAVForm window{run.Cycle, run.Session, preferences, notifier};
+};
+
+TEST_F(TrendWindowTest, LiveSamplesAppearAsTheyCome) {
+  ASSERT_TRUE(Trends().isVisible());
+  EXPECT_EQ(Trends().windowTitle(), "KORVA-TAV Trends");
+  EXPECT_EQ(PointsOf(TrendQuantity::BatteryVoltage), 0u);
+  Acquire(20);
+  EXPECT_EQ(PointsOf(TrendQuantity::BatteryVoltage), 20u);
+  EXPECT_EQ(PointsOf(TrendQuantity::StarAlternatorCurrent), 20u);
+  EXPECT_EQ(Trends().LinesOf(TrendQuantity::BatteryVoltage).size(), 1u);
+  EXPECT_TRUE(Trends().CursorText().contains(QStringLiteral("Battery voltage 1")))
+      << Trends().CursorText().toStdString();
+}
+
+TEST_F(TrendWindowTest, ALostLinkIsAGapNotAZero) {
+  Acquire(5);
+  Linkora().Unplug();
+  Acquire(3);
+  Linkora().Plug();
+  Acquire(5);
+  const auto lines = Trends().LinesOf(TrendQuantity::BatteryVoltage);
+  ASSERT_EQ(lines.size(), 2u);
+  for (const QLineSeries* line : lines)
+    for (const QPointF& point : line->points()) EXPECT_GT(point.y(), 10.0);
+}
+
+TEST_F(TrendWindowTest, TemperaturesFollowTheUnitChosenInTheMenu) {
+  Acquire(3);
+  const double celsius = Trends().LinesOf(TrendQuantity::BatteryTemperature).front()->at(0).y();
+  window.DisplayTemperaturesFClick();
+  const QLineSeries* line = Trends().LinesOf(TrendQuantity::BatteryTemperature).front();
+  EXPECT_EQ(line->at(0).y(), ShownTemperature(static_cast<int>(celsius), TemperatureUnit::Fahrenheit));
+  EXPECT_EQ(line->chart()->title(), QStringLiteral("Temperature (°F)"));
+  EXPECT_TRUE(Trends().CursorText().contains(QStringLiteral("°F")));
+}
+
+}  // namespace
+}  // namespace korva
