@@ -1,5 +1,6 @@
 #include "history/trend_plot.h"
 
+#include <QDateTime>
 #include <algorithm>
 #include <utility>
 
@@ -76,6 +77,29 @@ std::vector<QList<QPointF>> TrendLines(const TrendHistory& history, TrendQuantit
     thinner.Add(double(point.Time.count()), ShownValue(point, quantity, view.Unit));
   }
   return thinner.Lines();
+}
+
+QByteArray TrendCsv(const TrendHistory& history, const TrendView& view, qint64 epochAtZero) {
+  QByteArray csv = "Time";
+  for (std::size_t q = 0; q < kTrendQuantityCount; ++q) {
+    const TrendQuantity quantity = static_cast<TrendQuantity>(q);
+    const bool fahrenheit = InfoOf(quantity).IsTemperature && view.Unit == TemperatureUnit::Fahrenheit;
+    csv += QByteArray(",") + InfoOf(quantity).Name + " (" + (fahrenheit ? "°F" : InfoOf(quantity).Unit) + ")";
+  }
+  csv += "\n";
+  const auto [first, last] = history.Between(view.From, view.To);
+  for (std::size_t i = first; i < last; ++i) {
+    const TrendPoint& point = history.At(i);
+    csv +=
+        QDateTime::fromMSecsSinceEpoch(epochAtZero + point.Time.count()).toString(Qt::ISODateWithMs).toUtf8();
+    for (std::size_t q = 0; q < kTrendQuantityCount; ++q) {
+      const TrendQuantity quantity = static_cast<TrendQuantity>(q);
+      csv += ',';
+      if (point.IsValid(quantity)) csv += QByteArray::number(ShownValue(point, quantity, view.Unit), 'g', 6);
+    }
+    csv += '\n';
+  }
+  return csv;
 }
 
 std::optional<TrendPoint> PointNearest(const TrendHistory& history, std::chrono::milliseconds time) {

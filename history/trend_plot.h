@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QPointF>
 #include <chrono>
@@ -27,6 +28,11 @@ double ShownValue(const TrendPoint& point, TrendQuantity quantity, TemperatureUn
 // pixel column so that a day of points draws as fast as a minute.
 std::vector<QList<QPointF>> TrendLines(const TrendHistory& history, TrendQuantity quantity,
                                        const TrendView& view);
+
+// The points of the view as comma-separated text: a header, then a row per point with its local time
+// (ISO 8601, `epochAtZero` being the wall-clock milliseconds at the history's time zero) and each value
+// as shown, empty where there was no reading.
+QByteArray TrendCsv(const TrendHistory& history, const TrendView& view, qint64 epochAtZero);
 
 // The point nearest to `time`, for the cursor; nothing in an empty history.
 std::optional<TrendPoint> PointNearest(const TrendHistory& history, std::chrono::milliseconds time);

@@ -4,11 +4,17 @@
 #include <QChartView>
 #include <QDateTime>
 #include <QDateTimeAxis>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLegendMarker>
 #include <QLineSeries>
+#include <QMessageBox>
+#include <QPainter>
 #include <QPushButton>
+#include <QSaveFile>
+#include <QSvgGenerator>
 #include <QVBoxLayout>
 #include <QValueAxis>
 #include <QWheelEvent>
@@ -54,16 +60,7 @@ TTrendForm::TTrendForm(const TrendHistory& history, qint64 epochAtZero, QWidget*
   setWindowTitle(QStringLiteral("KORVA-TAV Trends"));
   resize(1000, 860);
   auto* layout = new QVBoxLayout(this);
-  auto* ranges = new QHBoxLayout;
-  for (const auto& [caption, span] :
-       {std::pair{"Last 10 minutes", milliseconds{600'000}}, std::pair{"Last hour", milliseconds{3'600'000}},
-        std::pair{"Last 24 hours", kDay}}) {
-    auto* button = new QPushButton(QString::fromUtf8(caption), this);
-    connect(button, &QPushButton::clicked, this, [this, span] { ShowLast(span); });
-    ranges->addWidget(button);
-  }
-  ranges->addStretch();
-  layout->addLayout(ranges);
+  CreateToolBar(layout);
   CursorLabel->setObjectName(QStringLiteral("CursorLabel"));
   CursorLabel->setWordWrap(true);
   CursorLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -85,6 +82,27 @@ TTrendForm::TTrendForm(const TrendHistory& history, qint64 epochAtZero, QWidget*
   connect(&RefreshTimer, &QTimer::timeout, this, &TTrendForm::RefreshTimerTimer);
   RefreshTimer.start();
   ShowLast(milliseconds{600'000});
+}
+
+void TTrendForm::CreateToolBar(QBoxLayout* layout) {
+  auto* bar = new QHBoxLayout;
+  for (const auto& [caption, span] :
+       {std::pair{"Last 10 minutes", milliseconds{600'000}}, std::pair{"Last hour", milliseconds{3'600'000}},
+        std::pair{"Last 24 hours", kDay}}) {
+    auto* button = new QPushButton(QString::fromUtf8(caption), this);
+    connect(button, &QPushButton::clicked, this, [this, span] { ShowLast(span); });
+    bar->addWidget(button);
+  }
+  bar->addStretch();
+  auto* picture = new QPushButton(QStringLiteral("Save picture…"), this);
+  connect(picture, &QPushButton::clicked, this,
+          [this] { SaveWithDialog(QStringLiteral("Pictures (*.png *.svg)"), true); });
+  auto* values = new QPushButton(QStringLiteral("Save data…"), this);
+  connect(values, &QPushButton::clicked, this,
+          [this] { SaveWithDialog(QStringLiteral("Comma-separated values (*.csv)"), false); });
+  bar->addWidget(picture);
+  bar->addWidget(values);
+  layout->addLayout(bar);
 }
 
 void TTrendForm::CreatePlots() {
@@ -271,6 +289,59 @@ QString TTrendForm::CursorText() const {
   const QString time =
       QDateTime::fromMSecsSinceEpoch(epochAtZero_ + point->Time.count()).toString("HH:mm:ss");
   return time + ":  " + values.join(QStringLiteral(" · "));
+}
+
+// The four plots one above the other, at the size they have on the screen.
+void TTrendForm::RenderPlots(QPainter& painter, const QSize& size) {
+  int top = 0;
+  for (Plot& plot : plots_) {
+    const QRect target(0, top, size.width(), plot.View->height());
+    plot.View->render(&painter, target, plot.View->viewport()->rect());
+    top += plot.View->height();
+  }
+}
+
+bool TTrendForm::SavePicture(const QString& path) {
+  const QString unwritable = QStringLiteral("the file cannot be written");
+  int height = 0;
+  for (const Plot& plot : plots_) height += plot.View->height();
+  const QSize size(plots_[0].View->width(), height);
+  if (path.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive)) {
+    QSvgGenerator svg;
+    svg.setFileName(path);
+    svg.setSize(size);
+    svg.setViewBox(QRect(QPoint(0, 0), size));
+    svg.setTitle(windowTitle());
+    QPainter painter;
+    if (!painter.begin(&svg)) return Written(false, path, unwritable);
+    RenderPlots(painter, size);
+    return Written(painter.end() && QFileInfo(path).size() > 0, path, unwritable);
+  }
+  QImage image(size, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  RenderPlots(painter, size);
+  painter.end();
+  return Written(image.save(path, "PNG"), path, unwritable);
+}
+
+bool TTrendForm::SaveData(const QString& path) {
+  QSaveFile file(path);
+  const QByteArray csv = TrendCsv(history_, view_, epochAtZero_);
+  const bool ok = file.open(QIODevice::WriteOnly) && file.write(csv) == csv.size() && file.commit();
+  return Written(ok, path, file.errorString());
+}
+
+bool TTrendForm::Written(bool ok, const QString& path, const QString& reason) {
+  errorText_ = ok ? QString() : QStringLiteral("Could not save %1: %2").arg(path, reason);
+  return ok;
+}
+
+void TTrendForm::SaveWithDialog(const QString& filter, bool picture) {
+  const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Save trends"), QString(), filter,
+                                                    nullptr, QFileDialog::DontUseNativeDialog);
+  if (path.isEmpty()) return;
+  if (!(picture ? SavePicture(path) : SaveData(path))) QMessageBox::warning(this, windowTitle(), errorText_);
 }
 
 std::vector<const QLineSeries*> TTrendForm::LinesOf(TrendQuantity quantity) const {

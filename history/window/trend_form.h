@@ -10,6 +10,7 @@
 
 #include "history/trend_plot.h"
 
+class QBoxLayout;
 class QChart;
 class QChartView;
 class QDateTimeAxis;
@@ -41,6 +42,12 @@ class TTrendForm : public QWidget {
   QString CursorText() const;
   void ShowCursorAt(std::chrono::milliseconds time);
 
+  // The plots as they stand, as PNG or SVG by the file's suffix; the visible range's points as CSV.
+  // False, with the reason in ErrorText(), when the file could not be written.
+  bool SavePicture(const QString& path);
+  bool SaveData(const QString& path);
+  QString ErrorText() const { return errorText_; }
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -52,6 +59,10 @@ class TTrendForm : public QWidget {
     QValueAxis* ValueAxis = nullptr;
   };
   void CreatePlots();
+  void CreateToolBar(QBoxLayout* layout);
+  void RenderPlots(QPainter& painter, const QSize& size);
+  bool Written(bool ok, const QString& path, const QString& reason);
+  void SaveWithDialog(const QString& filter, bool picture);
   Plot& PlotOf(TrendQuantity quantity);
   void Redraw();
   void DrawQuantity(TrendQuantity quantity);
@@ -72,6 +83,7 @@ class TTrendForm : public QWidget {
   QScrollBar* TimeScrollBar;
   QLabel* CursorLabel;
   QTimer RefreshTimer;
+  QString errorText_;
 };
 
 }  // namespace korva

@@ -9,6 +9,7 @@
 #include <QLineSeries>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <set>
 
 #include "app/main_window.h"
 #include "runtime/runtime.h"
@@ -82,6 +83,40 @@ TEST_F(TrendWindowTest, TemperaturesFollowTheUnitChosenInTheMenu) {
   EXPECT_EQ(line->at(0).y(), ShownTemperature(static_cast<int>(celsius), TemperatureUnit::Fahrenheit));
   EXPECT_EQ(line->chart()->title(), QStringLiteral("Temperature (°F)"));
   EXPECT_TRUE(Trends().CursorText().contains(QStringLiteral("°F")));
+}
+
+}  // namespace
+}  // namespace korva
+
+namespace korva {
+namespace {
+
+// What lands on disk: a PNG and an SVG that draw the plots, and the visible points as CSV.
+TEST_F(TrendWindowTest, ThePlotsAndTheirDataAreSaved) {
+  Acquire(30);
+  QTemporaryDir out;
+  ASSERT_TRUE(Trends().SavePicture(out.filePath("trends.png"))) << Trends().ErrorText().toStdString();
+  const QImage picture(out.filePath("trends.png"));
+  ASSERT_FALSE(picture.isNull());
+  std::set<QRgb> colours;
+  for (int y = 0; y < picture.height(); y += 3)
+    for (int x = 0; x < picture.width(); x += 3) colours.insert(picture.pixel(x, y));
+  EXPECT_GT(colours.size(), 20u) << "the plots are drawn, not a blank picture";
+
+  ASSERT_TRUE(Trends().SavePicture(out.filePath("trends.svg")));
+  QFile svg(out.filePath("trends.svg"));
+  ASSERT_TRUE(svg.open(QIODevice::ReadOnly));
+  const QByteArray vector = svg.readAll();
+  EXPECT_TRUE(vector.contains("<svg"));
+  EXPECT_TRUE(vector.contains("Battery voltage"));
+
+  ASSERT_TRUE(Trends().SaveData(out.filePath("trends.csv")));
+  QFile csv(out.filePath("trends.csv"));
+  ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+  EXPECT_EQ(csv.readAll().count('\n'), 31);
+
+  EXPECT_FALSE(Trends().SaveData(out.filePath("missing/folder/trends.csv")));
+  EXPECT_TRUE(Trends().ErrorText().startsWith("Could not save ")) << Trends().ErrorText().toStdString();
 }
 
 }  // namespace

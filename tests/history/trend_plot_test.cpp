@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
+
 namespace korva {
 namespace {
 
@@ -67,6 +69,29 @@ TEST(TrendPlotTest, TheCursorFindsTheNearestPointAndOnlyTheVisibleRangeIsDrawn) 
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0].size(), 4);
   EXPECT_EQ(lines[0].front().x(), 600);
+}
+
+}  // namespace
+}  // namespace korva
+
+namespace korva {
+namespace {
+
+TEST(TrendCsvTest, TheVisibleRangeIsWrittenWithItsTimesAndGapsLeftEmpty) {
+  TrendHistory history;
+  for (int i = 0; i < 6; ++i) history.Add(PointAt(i, 20.0f, i != 3));
+  const qint64 epochAtZero = QDateTime(QDate(2026, 7, 1), QTime(12, 0)).toMSecsSinceEpoch();
+  const TrendView view{
+      .From = milliseconds{600}, .To = milliseconds{1200}, .Unit = TemperatureUnit::Fahrenheit};
+  const QList<QByteArray> rows = TrendCsv(history, view, epochAtZero).split('\n');
+  ASSERT_EQ(rows.size(), 5);  // header, three points, and the empty tail after the last line end
+  EXPECT_TRUE(rows[0].startsWith("Time,Battery voltage (V),Battery current (A),"));
+  EXPECT_TRUE(rows[0].contains("Battery temperature (°F)"));
+  EXPECT_EQ(rows[0].count(','), 11);
+  EXPECT_EQ(rows[1], "2026-07-01T12:00:00.600,20,20,20,20,20,20,68,68,68,20,20");
+  EXPECT_EQ(rows[2], "2026-07-01T12:00:00.900,,,,,,,,,,,");
+  EXPECT_TRUE(rows[3].startsWith("2026-07-01T12:00:01.200,20,"));
+  EXPECT_EQ(rows[4], "");
 }
 
 }  // namespace
