@@ -117,14 +117,16 @@ void SupportConversation::RemoteSupportTimerTimer() {
 SupportConversation::Outgoing SupportConversation::NextOutgoing() {
   Outgoing outgoing;
   if (!state_.PendingChatMessage.empty()) {
-    const std::string line = std::exchange(state_.PendingChatMessage, {});
-    outgoing = {Outgoing::Source::UserLine, {{KindChat, kOriginProgram, line}, "Client says: " + line}};
+    outgoing.From = Outgoing::Source::UserLine;
+    outgoing.Answer.ChatLine = "Client says: " + state_.PendingChatMessage;
+    outgoing.Answer.Message.Kind = KindChat;
+    outgoing.Answer.Message.Data = std::exchange(state_.PendingChatMessage, {});
   } else if (!state_.OwedAnswers.empty()) {
-    outgoing = {Outgoing::Source::OwedAnswer, std::move(state_.OwedAnswers.front())};
+    outgoing.From = Outgoing::Source::OwedAnswer;
+    outgoing.Answer = std::move(state_.OwedAnswers.front());
     state_.OwedAnswers.pop_front();
   } else {
-    outgoing.Answer.Message = {KindTelemetry, kOriginProgram,
-                               EncodeTelemetry(session_.Telemetry(), DecimalSeparator())};
+    outgoing.Answer.Message.Data = EncodeTelemetry(session_.Telemetry(), DecimalSeparator());
     return outgoing;
   }
   AddLine(outgoing.Answer.ChatLine);

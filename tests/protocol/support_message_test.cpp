@@ -13,18 +13,20 @@ std::string Repeat(const std::string& field, int times) {
 
 TEST(SupportMessageTest, EncodingKeepsTheSafeCharactersAndStandsInForEveryOtherByte) {
   struct Case {
-    SupportMessage message;
-    std::string wire;
+    std::uint8_t kind;
+    std::uint8_t origin;
+    const char* data;
+    const char* wire;
   };
   const Case cases[] = {
-      {{KindChat, kOriginProgram, "Hello world"}, "20Hello_world"},
-      {{KindTelemetry, kOriginProgram, ""}, "00nil"},
-      {{KindChat, kOriginProgram, "a,b;c\r\n\x01\xe9\xff"}, "20a_b_c_____"},
-      {{KindChat, kOriginProgram, "!$()*+-._09AZaz"}, "20!$()*+-._09AZaz"},
-      {{KindChat, kOriginProgram, "#%&'/:<=>?@[]^`{|}~\" "}, "20" + std::string(21, '_')},
-      {{KindRegulator2Settings, kOriginTechnician, "!"}, "31!"},
+      {KindChat, kOriginProgram, "Hello world", "20Hello_world"},
+      {KindTelemetry, kOriginProgram, "", "00nil"},
+      {KindChat, kOriginProgram, "a,b;c\r\n\x01\xe9\xff", "20a_b_c_____"},
+      {KindChat, kOriginProgram, "!$()*+-._09AZaz", "20!$()*+-._09AZaz"},
+      {KindChat, kOriginProgram, "#%&'/:<=>?@[]^`{|}~\" ", "20_____________________"},
+      {KindRegulator2Settings, kOriginTechnician, "!", "31!"},
   };
-  for (const Case& c : cases) EXPECT_EQ(EncodeSupportMessage(c.message), c.wire) << c.wire;
+  for (const Case& c : cases) EXPECT_EQ(EncodeSupportMessage({c.kind, c.origin, c.data}), c.wire) << c.wire;
 }
 
 TEST(SupportMessageTest, RepliesDecodeOrFailAsTheTechnicianWroteThem) {
@@ -124,12 +126,11 @@ TEST(SupportMessageTest, TelemetryTextReadsBackIntoTheRecordWhateverTheSeparator
 
 TEST(SupportMessageTest, ATelemetryTextThatIsNotWholeDecodesToNothing) {
   const std::string good = EncodeTelemetry({}, '.');
-  for (const std::string& bad : {good.substr(0, good.size() - 1), good.substr(6), good + "0$",
-                                 "x" + good.substr(1), std::string("")}) {
-    EXPECT_FALSE(DecodeTelemetry(bad)) << bad;
-  }
+  std::vector<std::string> bad{good.substr(0, good.size() - 1), good.substr(6), good + "0$", good, ""};
+  bad[3][0] = 'x';
+  for (const std::string& text : bad) EXPECT_FALSE(DecodeTelemetry(text)) << text;
   std::string badFlag = good;
-  badFlag.replace(good.find("$0$") + 1, 1, "1");  // a flag is "-1" or "0", never "1"
+  badFlag[good.find("$0$") + 1] = '1';  // a flag is "-1" or "0", never "1"
   EXPECT_FALSE(DecodeTelemetry(badFlag)) << badFlag;
 }
 
