@@ -253,7 +253,7 @@ class DataLogParser {
       return Skip({lines_, DataLogLineFault::FieldCount, static_cast<qint64>(count), {}});
     }
     DataLogSample sample;
-    sample.Offset = kDataLoggingInterval * static_cast<std::int64_t>(session.Samples.size() + 1);
+    sample.Offset = kDataLoggingInterval * (lines_ - session.HeaderLine);
     RowReader row({cells.data(), count}, texts_);
     if (session.Timed) row.Time(sample.Time);
     ReadRegulator(row, sample.Record.Regulator1);

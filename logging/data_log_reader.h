@@ -16,7 +16,8 @@ namespace korva {
 
 // One row of a data log, read back.
 struct DataLogSample {
-  // Since the session's start at the writer's pace: the nth row of a session (from 0) at (n + 1) × 4 s.
+  // Since the session's start at the writer's pace: the nth line after the header at n × 4 s, so a
+  // row after a skipped line keeps its place in time.
   std::chrono::milliseconds Offset{};
   // The local time the row carries, in a log written with the time column; invalid otherwise.
   QDateTime Time;
