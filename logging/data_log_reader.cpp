@@ -115,8 +115,12 @@ class RowReader {
     });
   }
 
-  void Coded(const std::vector<korva::Coded<std::int32_t>>& texts, std::int32_t& value) {
-    Next([&](string_view cell) { return Lookup(texts, cell, value); });
+  void Stage(std::int32_t& stage) {
+    Next([&](string_view cell) { return Lookup(texts_.Stages, cell, stage); });
+  }
+
+  void Side(std::int32_t& side) {
+    Next([&](string_view cell) { return Lookup(texts_.Sides, cell, side); });
   }
 
   void Decimal(float& value) {
@@ -142,8 +146,6 @@ class RowReader {
     Next([&](string_view cell) { return valid ? ReadWhole(cell, value) : cell == kNotConnectedCell; });
   }
 
-  const CellTexts& Texts() const { return texts_; }
-
  private:
   template <typename Read>
   void Next(Read read) {
@@ -166,9 +168,9 @@ void ReadRegulator(RowReader& row, RegulatorState& r) {
     row.Flag(*flag);
   }
   row.Whole(r.MeasuredField);
-  row.Coded(row.Texts().Stages, r.ChargingStage);
+  row.Stage(r.ChargingStage);
   row.Whole(r.EngineRPM);
-  row.Coded(row.Texts().Sides, r.Side);
+  row.Side(r.Side);
   row.Whole(r.SOC);
   row.Whole(r.Temperature);
   row.Measured(r.AlternatorCurrent, r.AlternatorCurrentValid, ReadWhole<std::int32_t>);
