@@ -46,9 +46,9 @@ QStringList RegulatorColumns(const RegulatorState& regulator, const QLocale& loc
           TrueFalse(regulator.SlaveMode),
           TrueFalse(regulator.RPMFault),
           Whole(regulator.MeasuredField),
-          ChargingStageText(regulator.ChargingStage),
+          DataLogStageText(regulator.ChargingStage),
           Whole(regulator.EngineRPM),
-          SideText(regulator.Side),
+          DataLogSideText(regulator.Side),
           Whole(regulator.SOC),
           Whole(regulator.Temperature),
           WholeIfValid(regulator.AlternatorCurrentValid, regulator.AlternatorCurrent),
@@ -57,7 +57,7 @@ QStringList RegulatorColumns(const RegulatorState& regulator, const QLocale& loc
 
 }  // namespace
 
-QString ChargingStageText(std::int32_t stage) {
+QString DataLogStageText(std::int32_t stage) {
   switch (stage) {
     case 0:
       return QStringLiteral("Warm-up");
@@ -70,7 +70,7 @@ QString ChargingStageText(std::int32_t stage) {
   }
 }
 
-QString SideText(std::int32_t side) {
+QString DataLogSideText(std::int32_t side) {
   switch (side) {
     case 1:
       return QStringLiteral("Port");

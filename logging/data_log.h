@@ -24,8 +24,8 @@ inline constexpr char kNotConnectedCell[] = "Not connected";
 
 // The texts of the coded columns, which the reader inverts: stages 0 to 2 are named and every other
 // stage is "Undefined"; sides 1 and 2 are named and every other side is "Undefined".
-QString ChargingStageText(std::int32_t stage);
-QString SideText(std::int32_t side);
+QString DataLogStageText(std::int32_t stage);
+QString DataLogSideText(std::int32_t side);
 
 // One row of the record, tab-separated, without the line end. Only the decimal separator comes from
 // the locale, so the file stays readable by tools that expect plain digits.

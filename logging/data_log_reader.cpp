@@ -12,6 +12,7 @@
 #include <string_view>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "logging/data_log.h"
 
@@ -54,8 +55,8 @@ struct CellTexts {
         Models{{RegulatorModelName(RegulatorModel::KTR), RegulatorModel::KTR},
                {RegulatorModelName(RegulatorModel::VSX), RegulatorModel::VSX},
                {RegulatorModelName(RegulatorModel::ZENA), RegulatorModel::ZENA}},
-        Stages(CodedTexts(ChargingStageText, 4)),
-        Sides(CodedTexts(SideText, 3)) {}
+        Stages(CodedTexts(DataLogStageText, 4)),
+        Sides(CodedTexts(DataLogSideText, 3)) {}
 
   std::string Header;
   std::string TimedHeader;
@@ -243,8 +244,9 @@ class DataLogParser {
 
   bool StartsSession(string_view line) {
     const bool timed = line == texts_.TimedHeader;
-    if (timed || line == texts_.Header) contents_.Sessions.push_back({lines_, timed, {}});
-    return timed || line == texts_.Header;
+    if (!timed && line != texts_.Header) return false;
+    contents_.Sessions.push_back({lines_, timed, {}});
+    return true;
   }
 
   void TakeRow(string_view line) {
