@@ -268,7 +268,8 @@ TEST(DataLogReaderTest, RowsWithATimeColumnCarryTheirTime) {
   const QDate day(2026, 6, 1);
   EXPECT_EQ(timed.Samples[0].Time, QDateTime(day, QTime(10, 0, 4)));
   EXPECT_EQ(timed.Samples[1].Time, QDateTime(day, QTime(10, 0, 8, 500)));
-  EXPECT_EQ(timed.Samples[0].Time.timeSpec(), Qt::LocalTime);
+  // Local time as written, with neither "Z" nor an offset.
+  EXPECT_EQ(timed.Samples[0].Time.toString(Qt::ISODate), "2026-06-01T10:00:04");
   EXPECT_EQ(timed.Samples[1].Offset, 8s);
   EXPECT_EQ(timed.Samples[1].Record, AsLogged(record));
 }
@@ -386,7 +387,7 @@ TEST(DataLogReaderTest, BadLinesAreToldWithTheirNumbers) {
             "Line 9: \"Reg 1 Voltage\" holds no readable value");
 }
 
-TEST(DataLogReaderTest, EmptyFileIsToldApart) {
+TEST(DataLogReaderTest, EmptyFileIsToldSo) {
   const DataLogContents contents = Read({});
   EXPECT_EQ(contents.Status, DataLogReadStatus::Empty);
   EXPECT_TRUE(contents.Sessions.empty());
