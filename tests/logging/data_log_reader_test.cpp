@@ -468,6 +468,24 @@ TEST(DataLogReaderTest, AFileThatCannotBeOpenedSaysWhy) {
   EXPECT_GT(contents.ErrorText.size(), ("Could not open the data log " + path + "\r").size());
 }
 
+// A device whose reads fail, as a file's on a share that went away do.
+class FailingDevice : public QIODevice {
+ protected:
+  qint64 readData(char*, qint64) override {
+    setErrorString("Input/output error");
+    return -1;
+  }
+  qint64 writeData(const char*, qint64) override { return -1; }
+};
+
+TEST(DataLogReaderTest, AReadThatFailsSaysWhy) {
+  FailingDevice device;
+  ASSERT_TRUE(device.open(QIODevice::ReadOnly | QIODevice::Unbuffered));
+  const DataLogContents contents = ReadDataLog(device);
+  EXPECT_EQ(contents.Status, DataLogReadStatus::CannotRead);
+  EXPECT_EQ(contents.ErrorText, "Could not read the data log\rInput/output error");
+}
+
 // Some megabytes of rows, several blocks' worth.
 QByteArray LargeLog(int rows) {
   QByteArray bytes = HeaderLine();
