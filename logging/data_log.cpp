@@ -7,7 +7,7 @@
 namespace korva {
 namespace {
 
-QString NotConnected() { return QStringLiteral("Not connected"); }
+QString NotConnected() { return QString::fromLatin1(kNotConnectedCell); }
 
 QStringList RegulatorHeaderNames(int number) {
   const QString prefix = QStringLiteral("Reg %1 ").arg(number);
@@ -33,30 +33,6 @@ QString WholeIfValid(bool valid, std::int64_t value) { return valid ? Whole(valu
 
 QString TrueFalse(bool value) { return value ? QStringLiteral("True") : QStringLiteral("False"); }
 
-QString ChargingStageText(std::int32_t stage) {
-  switch (stage) {
-    case 0:
-      return QStringLiteral("Warm-up");
-    case 1:
-      return QStringLiteral("Bulk/Absorp");
-    case 2:
-      return QStringLiteral("Float");
-    default:
-      return QStringLiteral("Undefined");
-  }
-}
-
-QString SideText(std::int32_t side) {
-  switch (side) {
-    case 1:
-      return QStringLiteral("Port");
-    case 2:
-      return QStringLiteral("Star");
-    default:
-      return QStringLiteral("Undefined");
-  }
-}
-
 // An absent regulator is flagged in its first column only; the rest shows what the record holds.
 QStringList RegulatorColumns(const RegulatorState& regulator, const QLocale& locale) {
   return {regulator.Connected ? QString::fromLatin1(RegulatorModelName(regulator.Model)) : NotConnected(),
@@ -70,9 +46,9 @@ QStringList RegulatorColumns(const RegulatorState& regulator, const QLocale& loc
           TrueFalse(regulator.SlaveMode),
           TrueFalse(regulator.RPMFault),
           Whole(regulator.MeasuredField),
-          ChargingStageText(regulator.ChargingStage),
+          DataLogStageText(regulator.ChargingStage),
           Whole(regulator.EngineRPM),
-          SideText(regulator.Side),
+          DataLogSideText(regulator.Side),
           Whole(regulator.SOC),
           Whole(regulator.Temperature),
           WholeIfValid(regulator.AlternatorCurrentValid, regulator.AlternatorCurrent),
@@ -80,6 +56,30 @@ QStringList RegulatorColumns(const RegulatorState& regulator, const QLocale& loc
 }
 
 }  // namespace
+
+QString DataLogStageText(std::int32_t stage) {
+  switch (stage) {
+    case 0:
+      return QStringLiteral("Warm-up");
+    case 1:
+      return QStringLiteral("Bulk/Absorp");
+    case 2:
+      return QStringLiteral("Float");
+    default:
+      return QStringLiteral("Undefined");
+  }
+}
+
+QString DataLogSideText(std::int32_t side) {
+  switch (side) {
+    case 1:
+      return QStringLiteral("Port");
+    case 2:
+      return QStringLiteral("Star");
+    default:
+      return QStringLiteral("Undefined");
+  }
+}
 
 QString DataLogHeader() {
   const QStringList names =

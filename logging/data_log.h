@@ -4,6 +4,7 @@
 #include <QLocale>
 #include <QString>
 #include <chrono>
+#include <cstdint>
 
 #include "protocol/telemetry_record.h"
 
@@ -17,6 +18,14 @@ inline constexpr qint64 kDataLogSizeLimit = 268'435'456;
 
 // The 45 column names, tab-separated, without the line end.
 QString DataLogHeader();
+
+// The cell of a value that was not measured, and of an absent regulator's model.
+inline constexpr char kNotConnectedCell[] = "Not connected";
+
+// The texts of the coded columns, which the reader inverts: stages 0 to 2 are named and every other
+// stage is "Undefined"; sides 1 and 2 are named and every other side is "Undefined".
+QString DataLogStageText(std::int32_t stage);
+QString DataLogSideText(std::int32_t side);
 
 // One row of the record, tab-separated, without the line end. Only the decimal separator comes from
 // the locale, so the file stays readable by tools that expect plain digits.
