@@ -1,5 +1,7 @@
 #include "acquisition/acquisition_cycle.h"
 
+#include <cmath>
+
 namespace korva {
 
 AcquisitionCycle::AcquisitionCycle(LinkoraSession& session, QObject* parent)
@@ -23,33 +25,56 @@ void AcquisitionCycle::Stop() {
 template <typename Poll>
 void AcquisitionCycle::RunTick(Poll&& poll) {
   tickRunning_ = true;
-  const bool polled = poll();
-  if (!PresenceUnchanged()) emit PresenceChanged();
-  if (polled) emit SampleReady(session_.Sample());
+  const std::optional<TelemetrySample> sample = poll();
+  if (!PresenceUnchanged(sample ? sample->Record : session_.Telemetry())) emit PresenceChanged();
+  if (sample) emit SampleReady(*sample);
   tickRunning_ = false;
 }
 
 void AcquisitionCycle::LocalDataAcquisitionTimerTimer() {
   if (tickRunning_) return;
   timer_.stop();
-  RunTick([this] {
-    if (session_.Link() == LinkKind::None) session_.Discover();
-    return RunPoll();
-  });
-  if (started_) timer_.start();
+  if (replay_ != nullptr) {
+    RunTick([this] { return RunReplay(); });
+  } else {
+    RunTick([this] {
+      if (session_.Link() == LinkKind::None) session_.Discover();
+      return RunPoll();
+    });
+  }
+  if (started_ && !replayOver_) timer_.start();
   emit TickEnded();
+  if (replayOver_) emit ReplayEnded();
 }
 
 void AcquisitionCycle::PollLink() {
   if (tickRunning_) return;
-  RunTick([this] { return session_.Poll(); });
+  RunTick([this] { return session_.Poll() ? std::optional(session_.Sample()) : std::nullopt; });
   emit TickEnded();
 }
 
+void AcquisitionCycle::Replay(RecordedTelemetry& recording, double speed) {
+  replay_ = &recording;
+  replaySpeed_ = speed;
+}
+
+// The next tick comes when the next record was recorded, at the replay's speed.
+std::optional<TelemetrySample> AcquisitionCycle::RunReplay() {
+  const std::optional<RecordedRecord> next = replay_->Next();
+  if (!next) {
+    replayOver_ = true;
+    return TelemetrySample{session_.Time().Now(), LinkKind::None, TelemetryRecord{}};
+  }
+  const auto interval = std::chrono::milliseconds{
+      std::max<std::int64_t>(1, std::llround(double(next->SpacingToNext.count()) / replaySpeed_))};
+  timer_.setInterval(interval);
+  return TelemetrySample{session_.Time().Now(), LinkKind::Replay, next->Record};
+}
+
 // The interval follows the link that was polled, even when the poll has just lost it.
-bool AcquisitionCycle::RunPoll() {
+std::optional<TelemetrySample> AcquisitionCycle::RunPoll() {
   const LinkKind polledLink = session_.Link();
-  if (!session_.Poll()) return false;
+  if (!session_.Poll()) return std::nullopt;
   switch (polledLink) {
     case LinkKind::LegacyUsb:
       timer_.setInterval(kLegacyUsbInterval);
@@ -61,13 +86,14 @@ bool AcquisitionCycle::RunPoll() {
       timer_.setInterval(kBluetoothInterval);
       break;
     case LinkKind::None:
+    case LinkKind::Replay:
       break;
   }
-  return true;
+  return session_.Sample();
 }
 
-bool AcquisitionCycle::PresenceUnchanged() {
-  presenceNow_ = {session_.Telemetry().Regulator1.Connected, session_.Telemetry().Regulator2.Connected};
+bool AcquisitionCycle::PresenceUnchanged(const TelemetryRecord& telemetry) {
+  presenceNow_ = {telemetry.Regulator1.Connected, telemetry.Regulator2.Connected};
   const bool unchanged = presenceNow_ == presencePrevious_;
   presencePrevious_ = presenceNow_;
   return unchanged;

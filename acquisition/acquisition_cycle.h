@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "acquisition/linkora_session.h"
+#include "acquisition/recorded_telemetry.h"
 #include "protocol/telemetry_sample.h"
 
 namespace korva {
@@ -41,8 +42,14 @@ class AcquisitionCycle : public QObject {
   // a timer of its own while the cycle stands still (the support window). Nothing while a tick runs.
   void PollLink();
 
+  // From now on the ticks play `recording` back instead of polling the link, `speed` times as fast as it
+  // was recorded: each publishes the next record as a sample of the Replay link, and after the last a
+  // sample of no link, with nothing valid, ends the replay.
+  void Replay(RecordedTelemetry& recording, double speed);
+  bool ReplayOver() const { return replayOver_; }
+
   // The presence test: true when both regulators' presence is as on the previous tick.
-  bool PresenceUnchanged();
+  bool PresenceUnchanged() { return PresenceUnchanged(session_.Telemetry()); }
   Presence PresenceNow() const { return presenceNow_; }
 
  signals:
@@ -52,9 +59,13 @@ class AcquisitionCycle : public QObject {
   void TickEnded();
   // The pair of present regulators differs from the previous tick: the picture must be laid out again.
   void PresenceChanged();
+  // The replay's last sample has been published.
+  void ReplayEnded();
 
  private:
-  bool RunPoll();
+  std::optional<TelemetrySample> RunPoll();
+  std::optional<TelemetrySample> RunReplay();
+  bool PresenceUnchanged(const TelemetryRecord& telemetry);
   template <typename Poll>
   void RunTick(Poll&& poll);
 
@@ -62,6 +73,9 @@ class AcquisitionCycle : public QObject {
   QTimer timer_;
   bool started_ = false;
   bool tickRunning_ = false;
+  RecordedTelemetry* replay_ = nullptr;
+  double replaySpeed_ = 1;
+  bool replayOver_ = false;
   Presence presenceNow_{false, false};
   Presence presencePrevious_{false, false};
 };

@@ -12,6 +12,7 @@ bool LinkoraSession::Poll() {
   bool linkKept = false;
   switch (link_) {
     case LinkKind::None:
+    case LinkKind::Replay:
       return false;
     case LinkKind::LegacyUsb:
       linkKept = polls_.PollLegacyUsb();

@@ -41,6 +41,9 @@ void ShowCaptionAndCommands(LinkKind link, const TelemetryRecord& telemetry, Dis
     case LinkKind::Bluetooth:
       state.Caption = title + QStringLiteral(" [connected via Bluetooth]");
       break;
+    case LinkKind::Replay:
+      state.Caption = title + QStringLiteral(" [replay of a data log]");
+      break;
   }
 }
 

@@ -8,9 +8,10 @@
 namespace korva {
 
 // The link the telemetry came over; None while there is no link.
-enum class LinkKind : std::uint8_t { None, LegacyUsb, VaruUsb, Bluetooth };
+// Replay: no link at all, but a recorded session played back in its place.
+enum class LinkKind : std::uint8_t { None, LegacyUsb, VaruUsb, Bluetooth, Replay };
 
-// "LegacyUsb", "VaruUsb", "Bluetooth", or "none" when there is no link.
+// "LegacyUsb", "VaruUsb", "Bluetooth", "Replay", or "none" when there is no link.
 constexpr const char* LinkName(LinkKind link) {
   switch (link) {
     case LinkKind::LegacyUsb:
@@ -19,6 +20,8 @@ constexpr const char* LinkName(LinkKind link) {
       return "VaruUsb";
     case LinkKind::Bluetooth:
       return "Bluetooth";
+    case LinkKind::Replay:
+      return "Replay";
     case LinkKind::None:
       break;
   }

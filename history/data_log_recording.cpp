@@ -1,0 +1,52 @@
+#include "history/data_log_recording.h"
+
+namespace korva {
+namespace {
+
+using std::chrono::milliseconds;
+
+constexpr milliseconds kRowSpacing{4000};
+// A gap in the rows' own times longer than this (a clock set anew, a night without logging) is replayed
+// as an ordinary row spacing.
+constexpr milliseconds kLongestSpacing{3'600'000};
+
+}  // namespace
+
+std::optional<RecordedRecord> DataLogRecording::Next() {
+  while (session_ < sessions_.size() && row_ >= sessions_[session_].Samples.size()) {
+    ++session_;
+    row_ = 0;
+  }
+  if (session_ == sessions_.size()) return std::nullopt;
+  const DataLogSession& session = sessions_[session_];
+  RecordedRecord record{session.Samples[row_].Record, SpacingAfter(session, row_)};
+  ++row_;
+  return record;
+}
+
+milliseconds DataLogRecording::SpacingAfter(const DataLogSession& session, std::size_t row) const {
+  if (row + 1 >= session.Samples.size()) return kRowSpacing;
+  const DataLogSample& now = session.Samples[row];
+  const DataLogSample& next = session.Samples[row + 1];
+  const milliseconds spacing =
+      session.Timed ? milliseconds{now.Time.msecsTo(next.Time)} : next.Offset - now.Offset;
+  return spacing >= milliseconds{0} && spacing <= kLongestSpacing ? spacing : kRowSpacing;
+}
+
+QString ReplayProblem(const DataLogContents& contents, const QString& path) {
+  switch (contents.Status) {
+    case DataLogReadStatus::Empty:
+      return QStringLiteral("%1 is empty").arg(path);
+    case DataLogReadStatus::NotADataLog:
+      return QStringLiteral("%1 is not a data log of this program").arg(path);
+    case DataLogReadStatus::CannotRead:
+      return contents.ErrorText.split(u'\r').join(QStringLiteral(": "));
+    case DataLogReadStatus::Cancelled:
+    case DataLogReadStatus::Read:
+      break;
+  }
+  if (contents.RowsRead == 0) return QStringLiteral("%1 holds no rows to replay").arg(path);
+  return {};
+}
+
+}  // namespace korva

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+#include <vector>
+
+#include "acquisition/recorded_telemetry.h"
+#include "logging/data_log_reader.h"
+
+namespace korva {
+
+// A data log played back: its sessions one after another, each row after the previous one as it was
+// recorded (by the rows' own times where the log has them, else every 4 s), a new session 4 s after
+// the last row of the one before.
+class DataLogRecording final : public RecordedTelemetry {
+ public:
+  explicit DataLogRecording(std::vector<DataLogSession> sessions) : sessions_(std::move(sessions)) {}
+
+  std::optional<RecordedRecord> Next() override;
+
+ private:
+  std::chrono::milliseconds SpacingAfter(const DataLogSession& session, std::size_t row) const;
+
+  std::vector<DataLogSession> sessions_;
+  std::size_t session_ = 0;
+  std::size_t row_ = 0;
+};
+
+// What a replay of the file says before it starts: nothing when the file can be played, otherwise why
+// not, in one line for the user.
+QString ReplayProblem(const DataLogContents& contents, const QString& path);
+
+}  // namespace korva
