@@ -10,6 +10,7 @@
 #include "app/message_box_notifier.h"
 #include "app/single_instance.h"
 #include "app/window_command_line.h"
+#include "history/data_log_recording.h"
 #include "platform/system_clock.h"
 #include "platform/termination_signals.h"
 #include "runtime/runtime.h"
@@ -70,6 +71,16 @@ int main(int argc, char** argv) {
   if (korva::RefuseSecondInstance(instance, notifier)) return 0;
   korva::SystemClock clock;
   korva::Runtime run(clock, command.demoScenario, notifier);
+  std::optional<korva::DataLogRecording> recording;
+  if (!command.replayFile.empty()) {
+    QString problem;
+    recording = korva::OpenReplay(QString::fromStdString(command.replayFile), problem);
+    if (!recording) {
+      std::fprintf(stderr, "korva-tav: %s\n", problem.toLocal8Bit().constData());
+      return 1;
+    }
+    run.Cycle.Replay(*recording, command.replaySpeed);
+  }
   QSettings preferences;
   korva::TMainTAVForm window(run.Cycle, run.Session, preferences, notifier);
   notifier.SetParent(&window);

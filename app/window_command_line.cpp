@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "history/data_log_recording.h"
 #include "sim/scenario.h"
 
 namespace korva {
@@ -21,29 +22,51 @@ WindowCommandLine ParseWindowCommandLine(const std::vector<std::string>& argumen
     command.action = WindowCommandLine::Action::Version;
     return command;
   }
-  for (const std::string& argument : arguments) {
+  bool speedGiven = false;
+  for (std::size_t i = 0; i < arguments.size() && command.error.empty(); ++i) {
+    const std::string& argument = arguments[i];
+    // A value after "=" or as the next argument.
+    const auto value = [&](std::string_view option) -> std::optional<std::string> {
+      if (argument.starts_with(std::string(option) + "=")) return argument.substr(option.size() + 1);
+      if (argument == option && i + 1 < arguments.size()) return arguments[++i];
+      command.error = std::string(option) + " needs a value";
+      return std::nullopt;
+    };
     // As in the command-line tool, the last demo option wins.
     if (argument == "--demo" || argument.starts_with("--demo=")) {
       const std::string scenario =
           argument == "--demo" ? std::string(sim::kDefaultScenarioName) : argument.substr(7);
       if (!sim::ScenarioFromName(scenario)) command.error = "unknown demo scenario '" + scenario + "'";
       command.demoScenario = scenario;
+    } else if (argument == "--replay" || argument.starts_with("--replay=")) {
+      command.replayFile = value("--replay").value_or("");
+    } else if (argument == "--speed" || argument.starts_with("--speed=")) {
+      speedGiven = true;
+      if (const auto text = value("--speed")) {
+        const auto speed = ParseReplaySpeed(*text);
+        if (!speed) command.error = std::string("--speed needs ") + kReplaySpeedWanted;
+        command.replaySpeed = speed.value_or(1);
+      }
     } else {
       command.error =
           (argument.starts_with("-") ? "unknown option '" : "unexpected argument '") + argument + "'";
     }
-    if (!command.error.empty()) {
-      command.action = WindowCommandLine::Action::UsageError;
-      command.demoScenario.reset();
-      return command;
-    }
+  }
+  if (command.error.empty() && speedGiven && command.replayFile.empty())
+    command.error = "--speed needs --replay";
+  if (command.error.empty() && !command.replayFile.empty() && command.demoScenario)
+    command.error = "--replay and --demo exclude each other";
+  if (!command.error.empty()) {
+    command.action = WindowCommandLine::Action::UsageError;
+    command.demoScenario.reset();
+    command.replayFile.clear();
   }
   return command;
 }
 
 std::string WindowUsage() {
   return "Usage: korva-tav [--demo[=" + sim::JoinedScenarioNames("|") +
-         "]] [Qt options]\n"
+         "] | --replay FILE [--speed N]] [Qt options]\n"
          "       korva-tav --help | --version\n";
 }
 
@@ -55,6 +78,8 @@ std::string WindowHelp() {
          "  --demo[=SCENARIO]   run on the simulated Linkora instead of a device (default " +
          std::string(sim::kDefaultScenarioName) +
          ")\n"
+         "  --replay FILE       play a data log back instead of a link, as its rows were recorded\n"
+         "  --speed N           play it N times as fast (0.1 to 1000, default 1)\n"
          "  --help              show this help\n"
          "  --version           show the version\n"
          "\n"

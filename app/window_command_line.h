@@ -13,12 +13,15 @@ struct WindowCommandLine {
   Action action = Action::Run;
   // Set when the simulated Linkora stands in for the device: the scenario's name.
   std::optional<std::string> demoScenario;
+  // A data log played back instead of a link, and how fast; empty for a live run.
+  std::string replayFile;
+  double replaySpeed = 1;
   // What was wrong, for a usage error.
   std::string error;
 };
 
 // --help and --version win wherever they stand, so they are answered before Qt (and a display) is
-// needed; anything else but the demo option is a usage error.
+// needed; anything else but the demo and replay options is a usage error.
 WindowCommandLine ParseWindowCommandLine(const std::vector<std::string>& arguments);
 
 std::string WindowUsage();

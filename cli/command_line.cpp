@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "history/data_log_recording.h"
 #include "sim/scenario.h"
 
 namespace korva {
@@ -26,17 +27,24 @@ std::string DemoHelp() {
          "; default twin)\n";
 }
 
+std::string ReplayHelp() {
+  return "  --replay FILE       play a data log back instead of a link, as its rows were recorded;\n"
+         "                      the run ends after its last row\n"
+         "  --speed N           play it N times as fast (0.1 to 1000, default 1)\n";
+}
+
 std::string CommandUsage(CliCommandKind kind) {
   if (kind == CliCommandKind::Status) {
-    return "Usage: korva-tav-cli status [--demo[=SCENARIO]] [--samples N] [--timeout SECONDS] "
-           "[--celsius|--fahrenheit]\n"
+    return "Usage: korva-tav-cli status [--demo[=SCENARIO] | --replay FILE [--speed N]] [--samples N]\n"
+           "                            [--timeout SECONDS] [--celsius|--fahrenheit]\n"
            "\n"
            "Runs the acquisition cycle and prints, after every 300 ms display tick, the caption, the\n"
            "commands' states, the status lines and every gauge and pipe as one JSON object per line.\n"
            "\n" +
            DemoHelp() +
            "  --samples N         stop after N lines (default: until interrupted)\n"
-           "  --timeout SECONDS   give up after SECONDS with exit status 3\n"
+           "  --timeout SECONDS   give up after SECONDS with exit status 3\n" +
+           ReplayHelp() +
            "  --celsius, --fahrenheit\n"
            "                      the temperature unit (default: the stored preference)\n"
            "  --help              show this help\n";
@@ -57,14 +65,15 @@ std::string CommandUsage(CliCommandKind kind) {
            "  --help              show this help\n";
   }
   if (kind == CliCommandKind::Telemetry) {
-    return "Usage: korva-tav-cli telemetry [--demo[=SCENARIO]] [--samples N] [--timeout SECONDS]\n"
+    return "Usage: korva-tav-cli telemetry [--demo[=SCENARIO] | --replay FILE [--speed N]] [--samples N]\n"
+           "                               [--timeout SECONDS]\n"
            "\n"
            "Runs the acquisition cycle and prints one JSON object per line after every poll.\n"
            "\n" +
            DemoHelp() +
            "  --samples N         stop after N lines (default: until interrupted)\n"
-           "  --timeout SECONDS   give up after SECONDS with exit status 3\n"
-           "  --help              show this help\n";
+           "  --timeout SECONDS   give up after SECONDS with exit status 3\n" +
+           ReplayHelp() + "  --help              show this help\n";
   }
   if (kind == CliCommandKind::SettingsRead || kind == CliCommandKind::SettingsWrite ||
       kind == CliCommandKind::SettingsDiff) {
@@ -166,6 +175,11 @@ class Parser {
       error_ = "unexpected argument '" + argument + "'";
     } else if ((option == "--samples" && !log) || (option == "--rows" && log)) {
       command_.count = TakeValue(option, attached, ParseCount, kCountWanted);
+    } else if (option == "--replay" && IsSampling()) {
+      command_.replayFile = TakeValue(option, attached, NonEmpty, "a data log file").value_or("");
+    } else if (option == "--speed" && IsSampling()) {
+      command_.replaySpeed = TakeValue(option, attached, ParseReplaySpeed, kReplaySpeedWanted).value_or(1);
+      speedGiven_ = true;
     } else if (option == "--timeout" && !log) {
       command_.timeoutSeconds = TakeValue(option, attached, ParseSeconds, kTimeoutWanted);
     } else if ((option == "--celsius" || option == "--fahrenheit") && !attached &&
@@ -176,6 +190,10 @@ class Parser {
     } else {
       error_ = "unexpected argument '" + argument + "'";
     }
+  }
+
+  bool IsSampling() const {
+    return command_.kind == CliCommandKind::Telemetry || command_.kind == CliCommandKind::Status;
   }
 
   bool IsSettings() const {
@@ -216,6 +234,9 @@ class Parser {
   }
 
   std::string MissingArgument() const {
+    if (speedGiven_ && command_.replayFile.empty()) return "--speed needs --replay";
+    if (!command_.replayFile.empty() && command_.demoScenario)
+      return "--replay and --demo exclude each other";
     switch (command_.kind) {
       case CliCommandKind::Log:
         return command_.file.empty() ? "missing FILE" : "";
@@ -258,6 +279,7 @@ class Parser {
   CliCommand command_;
   std::string error_;
   bool helpWanted_ = false;
+  bool speedGiven_ = false;
 };
 
 CliParse ParseSettingsCommand(const std::vector<std::string>& arguments) {

@@ -30,6 +30,9 @@ struct CliCommand {
   // settings diff: the second file, or the regulator read instead.
   std::string secondFile;
   std::optional<int> readRegulator;
+  // telemetry and status: a data log played back instead of a link, and how fast.
+  std::string replayFile;
+  double replaySpeed = 1;
   // support: whether a settings write the technician sends is allowed or declined without asking.
   std::optional<bool> allowWrites;
 };

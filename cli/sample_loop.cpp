@@ -35,6 +35,16 @@ void SampleLoop::Print(const std::string& line) {
 }
 
 int SampleLoop::Run() {
+  if (!command_.replayFile.empty()) {
+    QString problem;
+    recording_ = OpenReplay(QString::fromStdString(command_.replayFile), problem);
+    if (!recording_) {
+      std::fprintf(stderr, "korva-tav-cli: %s\n", problem.toLocal8Bit().constData());
+      return kExitFailure;
+    }
+    cycle_.Replay(*recording_, command_.replaySpeed);
+    QObject::connect(&cycle_, &AcquisitionCycle::ReplayEnded, [this] { Finish(0); });
+  }
   if (command_.timeoutSeconds) {
     // The command line bounds the time-out, so its milliseconds fit the timer.
     timeout_.start(std::chrono::milliseconds{std::lround(std::ceil(*command_.timeoutSeconds * 1000))});

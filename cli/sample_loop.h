@@ -5,6 +5,7 @@
 
 #include "acquisition/acquisition_cycle.h"
 #include "cli/command_line.h"
+#include "history/data_log_recording.h"
 #include "platform/termination_signals.h"
 
 namespace korva {
@@ -18,7 +19,8 @@ class SampleLoop {
   // Prints the sample's line; the last requested sample ends the run.
   void Print(const std::string& line);
 
-  // The exit status: 0 after the samples or a termination signal, kExitTimedOut after the time-out.
+  // The exit status: 0 after the samples, the end of a replay or a termination signal, kExitTimedOut
+  // after the time-out, kExitFailure when the file to replay cannot be played.
   int Run();
 
  private:
@@ -28,6 +30,7 @@ class SampleLoop {
   AcquisitionCycle& cycle_;
   TerminationSignals termination_;
   QTimer timeout_;
+  std::optional<DataLogRecording> recording_;
   long printed_ = 0;
   bool finished_ = false;
 };

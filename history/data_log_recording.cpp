@@ -1,5 +1,7 @@
 #include "history/data_log_recording.h"
 
+#include <charconv>
+
 namespace korva {
 namespace {
 
@@ -31,6 +33,22 @@ milliseconds DataLogRecording::SpacingAfter(const DataLogSession& session, std::
   const milliseconds spacing =
       session.Timed ? milliseconds{now.Time.msecsTo(next.Time)} : next.Offset - now.Offset;
   return spacing >= milliseconds{0} && spacing <= kLongestSpacing ? spacing : kRowSpacing;
+}
+
+std::optional<DataLogRecording> OpenReplay(const QString& path, QString& problem) {
+  DataLogContents contents = ReadDataLog(path);
+  problem = ReplayProblem(contents, path);
+  if (!problem.isEmpty()) return std::nullopt;
+  return DataLogRecording(std::move(contents.Sessions));
+}
+
+std::optional<double> ParseReplaySpeed(const std::string& text) {
+  double speed = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), speed);
+  // The negated test also refuses "nan".
+  if (error != std::errc{} || end != text.data() + text.size() || !(speed >= 0.1 && speed <= 1000))
+    return std::nullopt;
+  return speed;
 }
 
 QString ReplayProblem(const DataLogContents& contents, const QString& path) {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "acquisition/recorded_telemetry.h"
@@ -24,6 +26,13 @@ class DataLogRecording final : public RecordedTelemetry {
   std::size_t session_ = 0;
   std::size_t row_ = 0;
 };
+
+// The file read as a recording to play; nothing, with the reason in `problem`, when it cannot be played.
+std::optional<DataLogRecording> OpenReplay(const QString& path, QString& problem);
+
+// A replay's speed as given on a command line: a number from 0.1 to 1000 (times as fast as recorded).
+std::optional<double> ParseReplaySpeed(const std::string& text);
+inline constexpr const char* kReplaySpeedWanted = "a number from 0.1 to 1000";
 
 // What a replay of the file says before it starts: nothing when the file can be played, otherwise why
 // not, in one line for the user.

@@ -40,7 +40,8 @@ TEST(WindowCommandLineTest, ParsesWhatQtLeavesOver) {
 
 TEST(WindowCommandLineTest, TextsNameTheProgramItsOptionsAndVersion) {
   EXPECT_TRUE(WindowUsage().starts_with(
-      "Usage: korva-tav [--demo[=twin|single-vsx|legacy-ktr|faults|moored|workboat]]"));
+      "Usage: korva-tav [--demo[=twin|single-vsx|legacy-ktr|faults|moored|workboat] | --replay FILE [--speed "
+      "N]]"));
   EXPECT_TRUE(WindowHelp().starts_with(WindowUsage()));
   EXPECT_NE(WindowHelp().find("korva-tav-cli"), std::string::npos);
   EXPECT_EQ(WindowVersion(), "korva-tav " KORVA_VERSION "\n");
@@ -70,6 +71,42 @@ TEST(WindowCommandLineTest, ADisplayIsAvailableWhenTheEnvironmentOrQtsOptionsNam
     QProcessEnvironment environment;
     for (const auto& [name, value] : c.environment) environment.insert(name, value);
     EXPECT_EQ(DisplayAvailable(c.arguments, environment), c.available);
+  }
+}
+
+}  // namespace
+}  // namespace korva
+
+namespace korva {
+namespace {
+
+TEST(WindowCommandLineTest, AReplayTakesItsFileAndSpeed) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string file;
+    double speed;
+    std::string error;
+  };
+  const Case cases[] = {
+      {{"--replay", "log.txt"}, "log.txt", 1, ""},
+      {{"--replay=log.txt", "--speed", "10"}, "log.txt", 10, ""},
+      {{"--speed=0.5", "--replay", "log.txt"}, "log.txt", 0.5, ""},
+      {{"--replay"}, "", 1, "--replay needs a value"},
+      {{"--replay", "log.txt", "--speed", "0"}, "", 1, "--speed needs a number from 0.1 to 1000"},
+      {{"--replay", "log.txt", "--speed", "fast"}, "", 1, "--speed needs a number from 0.1 to 1000"},
+      {{"--speed", "2"}, "", 1, "--speed needs --replay"},
+      {{"--replay", "log.txt", "--demo"}, "", 1, "--replay and --demo exclude each other"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.arguments));
+    const WindowCommandLine parsed = ParseWindowCommandLine(c.arguments);
+    EXPECT_EQ(parsed.action,
+              c.error.empty() ? WindowCommandLine::Action::Run : WindowCommandLine::Action::UsageError);
+    EXPECT_EQ(parsed.replayFile, c.file);
+    EXPECT_EQ(parsed.error, c.error);
+    if (c.error.empty()) {
+      EXPECT_EQ(parsed.replaySpeed, c.speed);
+    }
   }
 }
 

@@ -239,3 +239,23 @@ TEST(CliSettingsTest, AFileThatIsNoSettingsFileIsRefusedNamingTheProblem) {
 
 }  // namespace
 }  // namespace korva
+
+namespace korva {
+namespace {
+
+TEST(CliProcessTest, TelemetryReplaysADataLogAndEndsAfterItsLastRow) {
+  const Outcome run = RunCli(
+      {"telemetry", "--replay", KORVA_LOGGING_FIXTURES "/two_starts_cut_short.txt", "--speed", "1000"});
+  EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+  ASSERT_EQ(run.lines.size(), 4);
+  for (int row = 0; row < 3; ++row) EXPECT_EQ(Json(run.lines[row])["link"].toString(), "Replay");
+  EXPECT_DOUBLE_EQ(Json(run.lines[1])["Regulator1"].toObject()["Voltage"].toDouble(), 14.4);
+  EXPECT_EQ(Json(run.lines[3])["link"].toString(), "none");
+
+  const Outcome missing = RunCli({"telemetry", "--replay", "/nonexistent/log.txt"});
+  EXPECT_EQ(missing.exitCode, 1);
+  EXPECT_TRUE(missing.errors.contains("/nonexistent/log.txt")) << missing.errors.toStdString();
+}
+
+}  // namespace
+}  // namespace korva

@@ -225,3 +225,35 @@ TEST(CommandLineTest, SupportTakesTheDemoAndOneWayToAnswerWrites) {
 
 }  // namespace
 }  // namespace korva
+
+namespace korva {
+namespace {
+
+TEST(CommandLineTest, TelemetryAndStatusReplayADataLog) {
+  struct Case {
+    std::vector<std::string> arguments;
+    bool ok;
+    std::string file;
+    double speed;
+  };
+  const Case cases[] = {
+      {{"telemetry", "--replay", "log.txt"}, true, "log.txt", 1},
+      {{"status", "--replay=log.txt", "--speed", "60"}, true, "log.txt", 60},
+      {{"telemetry", "--speed", "2"}, false, "", 1},
+      {{"telemetry", "--replay", "log.txt", "--demo"}, false, "", 1},
+      {{"telemetry", "--replay", "log.txt", "--speed", "1001"}, false, "", 1},
+      {{"log", "out.txt", "--replay", "log.txt"}, false, "", 1},
+      {{"telemetry", "--replay"}, false, "", 1},
+  };
+  for (const Case& c : cases) {
+    const CliParse parse = ParseCommandLine(c.arguments);
+    ASSERT_EQ(parse.command.has_value(), c.ok) << testing::PrintToString(c.arguments);
+    if (parse.command) {
+      EXPECT_EQ(parse.command->replayFile, c.file);
+      EXPECT_EQ(parse.command->replaySpeed, c.speed);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace korva
