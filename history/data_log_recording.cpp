@@ -35,6 +35,28 @@ milliseconds DataLogRecording::SpacingAfter(const DataLogSession& session, std::
   return spacing >= milliseconds{0} && spacing <= kLongestSpacing ? spacing : kRowSpacing;
 }
 
+TrendHistory TrendHistoryOfLog(const DataLogContents& contents, qint64& epochAtZero) {
+  const bool timed = !contents.Sessions.empty() && contents.Sessions.front().Timed &&
+                     !contents.Sessions.front().Samples.empty();
+  epochAtZero = timed ? contents.Sessions.front().Samples.front().Time.toMSecsSinceEpoch()
+                      : QDateTime(QDate::currentDate(), QTime(0, 0)).toMSecsSinceEpoch();
+  TrendHistory history(static_cast<std::size_t>(contents.RowsRead) + contents.Sessions.size());
+  milliseconds sessionStart{0};
+  for (const DataLogSession& session : contents.Sessions) {
+    if (session.Samples.empty()) continue;
+    if (history.Size() > 0) history.Add({.Time = history.At(history.Size() - 1).Time + milliseconds{1}});
+    for (const DataLogSample& row : session.Samples) {
+      const milliseconds time = session.Timed && row.Time.isValid()
+                                    ? milliseconds{row.Time.toMSecsSinceEpoch() - epochAtZero}
+                                    : sessionStart + row.Offset;
+      if (history.Size() > 0 && time <= history.At(history.Size() - 1).Time) continue;
+      history.Add(TrendPointOf({time, LinkKind::Replay, row.Record}));
+    }
+    sessionStart = history.At(history.Size() - 1).Time + kRowSpacing;
+  }
+  return history;
+}
+
 std::optional<DataLogRecording> OpenReplay(const QString& path, QString& problem) {
   DataLogContents contents = ReadDataLog(path);
   problem = ReplayProblem(contents, path);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "acquisition/recorded_telemetry.h"
+#include "history/trend_history.h"
 #include "logging/data_log_reader.h"
 
 namespace korva {
@@ -26,6 +27,12 @@ class DataLogRecording final : public RecordedTelemetry {
   std::size_t session_ = 0;
   std::size_t row_ = 0;
 };
+
+// A data log's rows as a trend history, in the order they were logged; a gap stands between two starts
+// of logging. Times come from the rows' time column where the log has one (`epochAtZero` then being
+// the first row's), else the rows lie 4 s apart from an `epochAtZero` at local midnight, so the time
+// axis reads the time since the log's start.
+TrendHistory TrendHistoryOfLog(const DataLogContents& contents, qint64& epochAtZero);
 
 // The file read as a recording to play; nothing, with the reason in `problem`, when it cannot be played.
 std::optional<DataLogRecording> OpenReplay(const QString& path, QString& problem);

@@ -12,6 +12,7 @@
 #include <QLineSeries>
 #include <QMessageBox>
 #include <QPainter>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QSvgGenerator>
@@ -84,6 +85,66 @@ TTrendForm::TTrendForm(const TrendHistory& history, qint64 epochAtZero, QWidget*
   ShowLast(milliseconds{600'000});
 }
 
+TTrendForm::TTrendForm(std::unique_ptr<const TrendHistory> history, qint64 epochAtZero, const QString& source,
+                       QWidget* parent)
+    : TTrendForm(*history, epochAtZero, parent) {
+  own_ = std::move(history);
+  setWindowTitle(QStringLiteral("KORVA-TAV Trends - %1").arg(QFileInfo(source).fileName()));
+  setAttribute(Qt::WA_DeleteOnClose);
+  ShowLast(Latest() - (history_.Size() == 0 ? 0ms : history_.At(0).Time));
+}
+
+TTrendForm::~TTrendForm() = default;
+
+void TTrendForm::OpenLog(const QString& path) {
+  auto* progress = new QProgressDialog(QStringLiteral("Reading %1").arg(QFileInfo(path).fileName()),
+                                       QStringLiteral("Cancel"), 0, 1000, this);
+  progress->setObjectName(QStringLiteral("LogProgress"));
+  progress->setWindowModality(Qt::WindowModal);
+  progress->setMinimumDuration(300);
+  connect(progress, &QProgressDialog::canceled, this, [this] { loader_.request_stop(); });
+  loader_ = std::jthread([this, path, progress](std::stop_token stop) {
+    DataLogReadOptions options;
+    options.Stop = stop;
+    options.Progress = [progress](qint64 done, qint64 total) {
+      const int permille = static_cast<int>(1000 * done / std::max<qint64>(1, total));
+      QMetaObject::invokeMethod(
+          progress, [progress, permille] { progress->setValue(permille); }, Qt::QueuedConnection);
+    };
+    auto contents = std::make_shared<DataLogContents>(ReadDataLog(path, options));
+    qint64 epochAtZero = 0;
+    auto history = std::make_shared<TrendHistory>(TrendHistoryOfLog(*contents, epochAtZero));
+    QMetaObject::invokeMethod(
+        this,
+        [this, path, progress, contents, history, epochAtZero] {
+          progress->deleteLater();
+          ShowLog(path, *contents, std::make_unique<const TrendHistory>(std::move(*history)), epochAtZero);
+        },
+        Qt::QueuedConnection);
+  });
+}
+
+// The log's own window, with what was read and what was skipped, and why.
+void TTrendForm::ShowLog(const QString& path, const DataLogContents& contents,
+                         std::unique_ptr<const TrendHistory> history, qint64 epochAtZero) {
+  if (contents.Status == DataLogReadStatus::Cancelled) return;
+  if (const QString problem = ReplayProblem(contents, path); !problem.isEmpty()) {
+    errorText_ = problem;
+    QMessageBox::warning(this, windowTitle(), problem);
+    return;
+  }
+  auto* form = new TTrendForm(std::move(history), epochAtZero, path, parentWidget());
+  form->SetUnit(view_.Unit);
+  QStringList summary{
+      QStringLiteral("%1 rows read, %2 skipped").arg(contents.RowsRead).arg(contents.RowsSkipped)};
+  for (const DataLogBadLine& bad : contents.BadLines) summary << DataLogBadLineText(bad);
+  auto* source = new QLabel(summary.join(QStringLiteral("; ")), form);
+  source->setObjectName(QStringLiteral("SourceLabel"));
+  source->setWordWrap(true);
+  static_cast<QBoxLayout*>(form->layout())->insertWidget(1, source);
+  form->show();
+}
+
 void TTrendForm::CreateToolBar(QBoxLayout* layout) {
   auto* bar = new QHBoxLayout;
   for (const auto& [caption, span] :
@@ -100,6 +161,14 @@ void TTrendForm::CreateToolBar(QBoxLayout* layout) {
   auto* values = new QPushButton(QStringLiteral("Save data…"), this);
   connect(values, &QPushButton::clicked, this,
           [this] { SaveWithDialog(QStringLiteral("Comma-separated values (*.csv)"), false); });
+  auto* open = new QPushButton(QStringLiteral("Open log…"), this);
+  connect(open, &QPushButton::clicked, this, [this] {
+    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Data log to show"), QString(),
+                                                      QStringLiteral("Text Files (*.txt);;All files (*)"),
+                                                      nullptr, QFileDialog::DontUseNativeDialog);
+    if (!path.isEmpty()) OpenLog(path);
+  });
+  bar->addWidget(open);
   bar->addWidget(picture);
   bar->addWidget(values);
   layout->addLayout(bar);

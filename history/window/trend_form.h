@@ -4,10 +4,13 @@
 #include <QTimer>
 #include <QWidget>
 #include <array>
+#include <memory>
 #include <optional>
 #include <set>
+#include <thread>
 #include <vector>
 
+#include "history/data_log_recording.h"
 #include "history/trend_plot.h"
 
 class QBoxLayout;
@@ -30,6 +33,14 @@ class TTrendForm : public QWidget {
  public:
   // `epochAtZero`: the wall-clock milliseconds at the history's time zero, for the time axis.
   TTrendForm(const TrendHistory& history, qint64 epochAtZero, QWidget* parent = nullptr);
+  // A window of its own for a history read from a data log, titled with the file.
+  TTrendForm(std::unique_ptr<const TrendHistory> history, qint64 epochAtZero, const QString& source,
+             QWidget* parent = nullptr);
+  ~TTrendForm() override;
+
+  // Reads a data log on a thread of its own, with a progress dialog that can cancel it, and opens its
+  // trends in a new window; tells the user when the file cannot be shown.
+  void OpenLog(const QString& path);
 
   void SetUnit(TemperatureUnit unit);
   // Shows the last `span` of the history and follows it.
@@ -63,6 +74,8 @@ class TTrendForm : public QWidget {
   void RenderPlots(QPainter& painter, const QSize& size);
   bool Written(bool ok, const QString& path, const QString& reason);
   void SaveWithDialog(const QString& filter, bool picture);
+  void ShowLog(const QString& path, const DataLogContents& contents,
+               std::unique_ptr<const TrendHistory> history, qint64 epochAtZero);
   Plot& PlotOf(TrendQuantity quantity);
   void Redraw();
   void DrawQuantity(TrendQuantity quantity);
@@ -72,6 +85,7 @@ class TTrendForm : public QWidget {
   std::chrono::milliseconds Latest() const;
   std::chrono::milliseconds TimeAt(const QPoint& position, const Plot& plot) const;
 
+  std::unique_ptr<const TrendHistory> own_;
   const TrendHistory& history_;
   qint64 epochAtZero_;
   TrendView view_;
@@ -84,6 +98,8 @@ class TTrendForm : public QWidget {
   QLabel* CursorLabel;
   QTimer RefreshTimer;
   QString errorText_;
+  // Last, so that it is stopped and joined before anything it reports to goes.
+  std::jthread loader_;
 };
 
 }  // namespace korva

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QSignalSpy>
 
 #include "history/data_log_recording.h"
@@ -63,6 +64,24 @@ TEST(ReplayProblemTest, AFileThatCannotBePlayedSaysWhy) {
   EXPECT_FALSE(ReplayProblem(ReadDataLog(missing), missing).isEmpty());
   const QString notALog = QStringLiteral(KORVA_LOGGING_FIXTURES "/../CMakeLists.txt");
   EXPECT_EQ(ReplayProblem(ReadDataLog(notALog), notALog), notALog + " is not a data log of this program");
+}
+
+}  // namespace
+}  // namespace korva
+
+namespace korva {
+namespace {
+
+TEST(TrendHistoryOfLogTest, TheRowsLieFourSecondsApartWithAGapBetweenStarts) {
+  const DataLogContents contents = ReadDataLog(kFixture);
+  qint64 epochAtZero = 0;
+  const TrendHistory history = TrendHistoryOfLog(contents, epochAtZero);
+  ASSERT_EQ(history.Size(), static_cast<std::size_t>(contents.RowsRead) + 1);
+  EXPECT_EQ(QDateTime::fromMSecsSinceEpoch(epochAtZero).time(), QTime(0, 0));
+  EXPECT_EQ(history.At(1).Time - history.At(0).Time, milliseconds{4000});
+  EXPECT_EQ(history.At(2).ValidMask, 0) << "the start of logging again";
+  EXPECT_TRUE(history.At(3).IsValid(TrendQuantity::BatteryVoltage));
+  for (std::size_t i = 1; i < history.Size(); ++i) EXPECT_GT(history.At(i).Time, history.At(i - 1).Time);
 }
 
 }  // namespace

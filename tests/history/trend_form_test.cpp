@@ -7,8 +7,10 @@
 #include <QChart>
 #include <QLabel>
 #include <QLineSeries>
+#include <QMessageBox>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTest>
 #include <set>
 
 #include "app/main_window.h"
@@ -117,6 +119,53 @@ TEST_F(TrendWindowTest, ThePlotsAndTheirDataAreSaved) {
 
   EXPECT_FALSE(Trends().SaveData(out.filePath("missing/folder/trends.csv")));
   EXPECT_TRUE(Trends().ErrorText().startsWith("Could not save ")) << Trends().ErrorText().toStdString();
+}
+
+}  // namespace
+}  // namespace korva
+
+namespace korva {
+namespace {
+
+TTrendForm* WindowTitled(const QString& title) {
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    auto* form = qobject_cast<TTrendForm*>(widget);
+    if (form != nullptr && form->windowTitle() == title && form->isVisible()) return form;
+  }
+  return nullptr;
+}
+
+// A log with two starts of logging and a last line cut short opens in a window of its own, the start
+// between its sessions a gap, and the cut line reported.
+TEST_F(TrendWindowTest, ADataLogOpensInAWindowOfItsOwnWithWhatWasSkipped) {
+  Trends().OpenLog(QStringLiteral(KORVA_LOGGING_FIXTURES "/two_starts_cut_short.txt"));
+  TTrendForm* log = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return (log = WindowTitled("KORVA-TAV Trends - two_starts_cut_short.txt")); }, 10'000));
+  const auto lines = log->LinesOf(TrendQuantity::BatteryVoltage);
+  std::size_t points = 0;
+  for (const QLineSeries* line : lines) points += static_cast<std::size_t>(line->count());
+  EXPECT_EQ(points, 2u) << "the first row has no battery sensor; the two others, one in each start, do";
+  const QString summary = log->findChild<QLabel*>("SourceLabel")->text();
+  EXPECT_TRUE(summary.startsWith("3 rows read, ")) << summary.toStdString();
+  EXPECT_TRUE(summary.endsWith("1 skipped; Line 6: cut short, without its line end"))
+      << summary.toStdString();
+  log->close();
+}
+
+TEST_F(TrendWindowTest, AFileThatIsNoLogIsToldAndOpensNothing) {
+  QTimer answer;
+  QObject::connect(&answer, &QTimer::timeout, [&answer] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      answer.stop();
+      box->accept();
+    }
+  });
+  answer.start(0);
+  const QString notALog = QStringLiteral(KORVA_LOGGING_FIXTURES "/../CMakeLists.txt");
+  Trends().OpenLog(notALog);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !Trends().ErrorText().isEmpty(); }, 10'000));
+  EXPECT_EQ(Trends().ErrorText(), notALog + " is not a data log of this program");
 }
 
 }  // namespace
