@@ -139,12 +139,17 @@ void TMainTAVForm::CreateMenu() {
   QMenu* support = menuBar()->addMenu(QStringLiteral("Support    "));
   RemoteSupportMenu = support->addAction(QStringLiteral("Remote Support"));
   DataLoggingMenu = support->addAction(QStringLiteral("Start Data Logging"));
+  DataLoggingTimeMenu = support->addAction(QStringLiteral("Log the Time of Each Row"));
+  DataLoggingTimeMenu->setCheckable(true);
+  DataLoggingTimeMenu->setChecked(LogTimeOfRows(preferencesStore_));
   TrendsMenu = support->addAction(QStringLiteral("Trends"));
   support->addSeparator();
   AboutMenu = support->addAction(QStringLiteral("About"));
   connect(RemoteSupportMenu, &QAction::triggered, this, &TMainTAVForm::RemoteSupportMenuClick);
   connect(DataLoggingMenu, &QAction::triggered, this, &TMainTAVForm::DataLoggingMenuClick);
   connect(TrendsMenu, &QAction::triggered, this, &TMainTAVForm::TrendsMenuClick);
+  connect(DataLoggingTimeMenu, &QAction::toggled, this,
+          [this](bool on) { SetLogTimeOfRows(preferencesStore_, on); });
   connect(Regulator1SettingsMenu, &QAction::triggered, this, &TMainTAVForm::Regulator1SettingsMenuClick);
   connect(Regulator2SettingsMenu, &QAction::triggered, this, &TMainTAVForm::Regulator2SettingsMenuClick);
   connect(AboutMenu, &QAction::triggered, this, &TMainTAVForm::AboutMenuClick);
@@ -158,6 +163,7 @@ void TMainTAVForm::CreateMenu() {
                                                     {DisplayTemperaturesF, "DisplayTemperaturesF"},
                                                     {RemoteSupportMenu, "RemoteSupportMenu"},
                                                     {DataLoggingMenu, "DataLoggingMenu"},
+                                                    {DataLoggingTimeMenu, "DataLoggingTimeMenu"},
                                                     {TrendsMenu, "TrendsMenu"},
                                                     {AboutMenu, "AboutMenu"},
                                                     {ExitMenu, "ExitMenu"}};
@@ -292,6 +298,7 @@ void TMainTAVForm::DataLoggingMenuClick() {
     if (logger_.IsOn()) {
       logger_.Stop();
     } else if (SaveDataDialog.exec() == QDialog::Accepted && !SaveDataDialog.selectedFiles().isEmpty()) {
+      logger_.SetTimeColumn(LogTimeOfRows(preferencesStore_));
       if (!logger_.Start(SaveDataDialog.selectedFiles().constFirst())) {
         notifier_.ShowError(logger_.ErrorText().toStdString());
       }

@@ -96,6 +96,7 @@ class TMainTAVForm : public QMainWindow {
   QAction* DisplayTemperaturesF = nullptr;
   QAction* RemoteSupportMenu = nullptr;
   QAction* DataLoggingMenu = nullptr;
+  QAction* DataLoggingTimeMenu = nullptr;
   QAction* TrendsMenu = nullptr;
   QAction* AboutMenu = nullptr;
   QAction* ExitMenu = nullptr;

@@ -1,10 +1,12 @@
 #include <QCoreApplication>
+#include <QSettings>
 
 #include "cli/commands.h"
 #include "cli/stderr_notifier.h"
 #include "logging/data_logger.h"
 #include "platform/system_clock.h"
 #include "platform/termination_signals.h"
+#include "preferences/preferences.h"
 #include "runtime/runtime.h"
 
 namespace korva {
@@ -12,6 +14,7 @@ namespace korva {
 int RunLogCommand(const CliCommand& command) {
   StderrNotifier notifier;
   DataLogger logger;
+  logger.SetTimeColumn(LogTimeOfRows(QSettings()));
   if (!logger.Start(QString::fromStdString(command.file))) {
     notifier.ShowError(logger.ErrorText().toStdString());
     return kExitFailure;

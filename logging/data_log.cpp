@@ -1,5 +1,6 @@
 #include "logging/data_log.h"
 
+#include <QDateTime>
 #include <QStringList>
 #include <cstdint>
 #include <utility>
@@ -114,7 +115,11 @@ bool DataLog::Start(const QString& path) {
   file_.setFileName(path);
   // Unbuffered: each line is handed to the system as it is written.
   if (!file_.open(QIODevice::Append | QIODevice::Unbuffered)) failureReason_ = file_.errorString();
-  const bool started = file_.isOpen() && WriteLine(DataLogHeader());
+  timedFile_ = timeColumn_;
+  const QString header = DataLogHeader();
+  const bool started =
+      file_.isOpen() &&
+      WriteLine(timedFile_ ? QString::fromLatin1(kDataLogTimeColumn) + u'\t' + header : header);
   if (!started) Fail(QStringLiteral("Could not start data logging to %1").arg(path));
   return started;
 }
@@ -125,7 +130,10 @@ bool DataLog::Tick(const TelemetryRecord& record) {
     Stop();
     return true;
   }
-  if (WriteLine(DataLogRow(record, locale_))) return true;
+  const QString row = DataLogRow(record, locale_);
+  const QString line =
+      timedFile_ ? QDateTime::currentDateTime().toString(Qt::ISODateWithMs) + u'\t' + row : row;
+  if (WriteLine(line)) return true;
   Fail(QStringLiteral("Data logging to %1 stopped because a row could not be written").arg(Path()));
   return false;
 }

@@ -19,6 +19,9 @@ inline constexpr qint64 kDataLogSizeLimit = 268'435'456;
 // The 45 column names, tab-separated, without the line end.
 QString DataLogHeader();
 
+// The name of the column that leads every line of a log written with the time of each row.
+inline constexpr char kDataLogTimeColumn[] = "Time";
+
 // The cell of a value that was not measured, and of an absent regulator's model.
 inline constexpr char kNotConnectedCell[] = "Not connected";
 
@@ -42,6 +45,10 @@ class DataLog {
   // On failure logging stays off and ErrorText() says which file and why.
   bool Start(const QString& path);
 
+  // Whether the logs started from now on lead each row with its local time (ISO 8601) and the header
+  // with kDataLogTimeColumn. Off by default, so that files stay as tools that read them expect.
+  void SetTimeColumn(bool on) { timeColumn_ = on; }
+
   // Writes one row while logging is on. Reaching the size limit ends logging quietly; a failed write
   // ends it and returns false with ErrorText() set. A tick while logging is off does nothing.
   bool Tick(const TelemetryRecord& record);
@@ -60,6 +67,8 @@ class DataLog {
   void Fail(const QString& headline);
 
   QLocale locale_;
+  bool timeColumn_ = false;
+  bool timedFile_ = false;
   QFile file_;
   QString errorText_;
   // The system's word on the last failed open or write.

@@ -23,7 +23,6 @@ using std::string_view;
 
 constexpr qint64 kBlockSize = qint64{1} << 20;
 constexpr std::size_t kLogColumns = 45;
-constexpr char kTimeColumn[] = "Time";
 
 template <typename T>
 struct Coded {
@@ -50,7 +49,7 @@ std::vector<Coded<std::int32_t>> CodedTexts(QString (*text)(std::int32_t), std::
 struct CellTexts {
   CellTexts()
       : Header(DataLogHeader().toStdString()),
-        TimedHeader(kTimeColumn + ("\t" + Header)),
+        TimedHeader(kDataLogTimeColumn + ("\t" + Header)),
         Names(DataLogHeader().split(u'\t')),
         Models{{RegulatorModelName(RegulatorModel::KTR), RegulatorModel::KTR},
                {RegulatorModelName(RegulatorModel::VSX), RegulatorModel::VSX},
@@ -272,7 +271,8 @@ class DataLogParser {
 
   QString ColumnName(const DataLogSession& session, std::size_t cell) const {
     if (!session.Timed) return texts_.Names[static_cast<qsizetype>(cell)];
-    return cell == 0 ? QString::fromLatin1(kTimeColumn) : texts_.Names[static_cast<qsizetype>(cell - 1)];
+    return cell == 0 ? QString::fromLatin1(kDataLogTimeColumn)
+                     : texts_.Names[static_cast<qsizetype>(cell - 1)];
   }
 
   void Skip(DataLogBadLine bad) {

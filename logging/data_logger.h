@@ -18,6 +18,8 @@ class DataLogger : public QObject {
 
   // Starts a log (see DataLog::Start) and its row timer; on failure ErrorText() says why.
   bool Start(const QString& path);
+  // See DataLog::SetTimeColumn.
+  void SetTimeColumn(bool on) { log_.SetTimeColumn(on); }
   void Stop();
   bool IsOn() const { return log_.IsOn(); }
   QString ErrorText() const { return log_.ErrorText(); }

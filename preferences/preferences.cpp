@@ -55,4 +55,12 @@ void SavePreferences(QSettings& store, const Preferences& preferences) {
   store.sync();
 }
 
+namespace {
+const QString kLogTimeOfRowsKey = QStringLiteral("LogTimeOfRows");
+}  // namespace
+
+bool LogTimeOfRows(const QSettings& store) { return store.value(kLogTimeOfRowsKey, false).toBool(); }
+
+void SetLogTimeOfRows(QSettings& store, bool on) { store.setValue(kLogTimeOfRowsKey, on); }
+
 }  // namespace korva

@@ -26,4 +26,8 @@ std::optional<Preferences> LoadPreferences(QSettings& store, TemperatureUnit cur
 // Writes the preferences; a store that cannot be used is left alone.
 void SavePreferences(QSettings& store, const Preferences& preferences);
 
+// Whether data logs lead each row with its time; a value of its own, off unless the user chose it.
+bool LogTimeOfRows(const QSettings& store);
+void SetLogTimeOfRows(QSettings& store, bool on);
+
 }  // namespace korva

@@ -17,6 +17,7 @@
 
 #include "about/about_form.h"
 #include "display/system_layout.h"
+#include "logging/data_log_reader.h"
 #include "runtime/runtime.h"
 #include "settings/settings_form.h"
 #include "sim/simulated_linkora.h"
@@ -85,6 +86,7 @@ TEST_F(MainWindowTest, MenuAsTheUserFindsItAtStart) {
       {"DisplayTemperaturesF", "Display temperatures in °F"},
       {"RemoteSupportMenu", "Remote Support"},
       {"DataLoggingMenu", "Start Data Logging"},
+      {"DataLoggingTimeMenu", "Log the Time of Each Row"},
       {"TrendsMenu", "Trends"},
       {"AboutMenu", "About"},
       {"ExitMenu", "Exit    "}};
@@ -205,6 +207,24 @@ TEST_F(MainWindowTest, DataLoggingStartsOnAChosenFileAndStops) {
   ASSERT_EQ(lines.size(), 3) << "header, one row, and the end of the last line";
   EXPECT_TRUE(lines[1].startsWith("ZENA\t"));
   EXPECT_TRUE(notifier.errors.empty());
+}
+
+// The choice is kept with the preferences, and a log started with it on leads every line with the time.
+TEST_F(MainWindowTest, ALogCanCarryTheTimeOfEachRow) {
+  EXPECT_FALSE(Action("DataLoggingTimeMenu")->isChecked());
+  Action("DataLoggingTimeMenu")->trigger();
+  EXPECT_TRUE(QSettings(dir.filePath("TAV.conf"), QSettings::IniFormat).value("LogTimeOfRows").toBool());
+  const QString path = dir.filePath("timed.txt");
+  StartLoggingTo(path);
+  AcquireAndShow();
+  window.findChild<DataLogger*>()->DataLoggingTimerTimer();
+  window.DataLoggingMenuClick();
+  const DataLogContents contents = ReadDataLog(path);
+  ASSERT_EQ(contents.Sessions.size(), 1u);
+  EXPECT_TRUE(contents.Sessions[0].Timed);
+  ASSERT_EQ(contents.Sessions[0].Samples.size(), 1u);
+  EXPECT_LT(std::abs(contents.Sessions[0].Samples[0].Time.secsTo(QDateTime::currentDateTime())), 60);
+  EXPECT_TRUE(contents.Sessions[0].Samples[0].Record.Regulator1.Connected);
 }
 
 // A row that cannot be written ends logging at once, and the message waits until the acquisition tick
