@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 #include <cstdint>
 
+#include "history/data_log_recording.h"
 #include "logging/data_log.h"
 #include "logging/data_log_reader.h"
 
@@ -40,15 +41,20 @@ TelemetryRecord RecordOfRow(int row) {
   return t;
 }
 
-// A day and a half of logging, written by the writer into a temporary file once, then read back whole:
-// every row split, parsed and kept in its session.
+// A day and a half of logging, written by the writer into a temporary file.
+bool WriteLog(const QString& path) {
+  DataLog log{QLocale(QLocale::English, QLocale::UnitedStates)};
+  if (!log.Start(path)) return false;
+  for (int row = 0; row < kRows; ++row) log.Tick(RecordOfRow(row));
+  log.Stop();
+  return true;
+}
+
+// The log written once, then read back whole: every row split, parsed and kept in its session.
 void BM_ReadDataLog300k(benchmark::State& state) {
   QTemporaryDir dir;
   const QString path = dir.filePath("log.txt");
-  DataLog log{QLocale(QLocale::English, QLocale::UnitedStates)};
-  if (!log.Start(path)) return state.SkipWithError("the log could not be started");
-  for (int row = 0; row < kRows; ++row) log.Tick(RecordOfRow(row));
-  log.Stop();
+  if (!WriteLog(path)) return state.SkipWithError("the log could not be started");
   std::int64_t rows = 0;
   for (auto _ : state) {
     const DataLogContents contents = ReadDataLog(path);
@@ -61,6 +67,23 @@ void BM_ReadDataLog300k(benchmark::State& state) {
   state.counters["MB"] = static_cast<double>(QFileInfo(path).size()) / 1e6;
 }
 BENCHMARK(BM_ReadDataLog300k)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// What opening the log in the trend window costs: reading it and indexing every row as a trend point.
+void BM_OpenDataLogTrends300k(benchmark::State& state) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("log.txt");
+  if (!WriteLog(path)) return state.SkipWithError("the log could not be started");
+  std::size_t points = 0;
+  for (auto _ : state) {
+    qint64 epochAtZero = 0;
+    const TrendHistory history = TrendHistoryOfLog(ReadDataLog(path), epochAtZero);
+    points = history.Size();
+    benchmark::DoNotOptimize(epochAtZero);
+  }
+  state.counters["points"] = static_cast<double>(points);
+  state.counters["MB"] = static_cast<double>(QFileInfo(path).size()) / 1e6;
+}
+BENCHMARK(BM_OpenDataLogTrends300k)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace korva
