@@ -5,12 +5,16 @@
 #include <QAction>
 #include <QApplication>
 #include <QChart>
+#include <QChartView>
 #include <QLabel>
+#include <QLegend>
+#include <QLegendMarker>
 #include <QLineSeries>
 #include <QMessageBox>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWheelEvent>
 #include <set>
 
 #include "app/main_window.h"
@@ -166,6 +170,36 @@ TEST_F(TrendWindowTest, AFileThatIsNoLogIsToldAndOpensNothing) {
   Trends().OpenLog(notALog);
   ASSERT_TRUE(QTest::qWaitFor([&] { return !Trends().ErrorText().isEmpty(); }, 10'000));
   EXPECT_EQ(Trends().ErrorText(), notALog + " is not a data log of this program");
+}
+
+}  // namespace
+}  // namespace korva
+
+namespace korva {
+namespace {
+
+TEST_F(TrendWindowTest, ALegendClickHidesASeriesAndTheWheelZoomsAroundThePointer) {
+  Acquire(20);
+  const QLineSeries* voltage = Trends().LinesOf(TrendQuantity::BatteryVoltage).front();
+  QLegendMarker* marker = voltage->chart()->legend()->markers(const_cast<QLineSeries*>(voltage)).value(0);
+  ASSERT_NE(marker, nullptr);
+  emit marker->clicked();
+  EXPECT_EQ(PointsOf(TrendQuantity::BatteryVoltage), 0u);
+  EXPECT_TRUE(marker->font().strikeOut());
+  EXPECT_EQ(PointsOf(TrendQuantity::BatteryCurrent), 20u) << "the others stay";
+  emit marker->clicked();
+  EXPECT_EQ(PointsOf(TrendQuantity::BatteryVoltage), 20u);
+
+  Trends().ShowLast(milliseconds{3'600'000});
+  QChartView* view = nullptr;
+  for (QChartView* candidate : Trends().findChildren<QChartView*>())
+    if (candidate->chart() == voltage->chart()) view = candidate;
+  ASSERT_NE(view, nullptr);
+  const QPointF middle(view->viewport()->width() / 2.0, view->viewport()->height() / 2.0);
+  QWheelEvent wheel(middle, view->viewport()->mapToGlobal(middle), {}, {0, 120}, Qt::NoButton, Qt::NoModifier,
+                    Qt::NoScrollPhase, false);
+  QApplication::sendEvent(view->viewport(), &wheel);
+  EXPECT_EQ((Trends().View().To - Trends().View().From).count(), 2'880'000) << "a fifth closer";
 }
 
 }  // namespace
