@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <QDBusConnection>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 
 #include "notify/session_bus_notices.h"
@@ -63,6 +66,10 @@ class DesktopNoticesTest : public testkit::PrivateSystemBusTest {
     if (IsSkipped() || HasFatalFailure()) return;
     session_.emplace(bus.Address());
   }
+  void TearDown() override {
+    service.kill();
+    service.waitForFinished();
+  }
 
   std::optional<SessionBusAddress> session_;
   QProcess service;
@@ -98,6 +105,31 @@ TEST_F(DesktopNoticesTest, WithoutTheServiceAPostReturnsAtOnce) {
   ASSERT_TRUE(connection.isConnected());
   SessionBusNotices notices(connection);
   EXPECT_LT(MillisecondsToPost(notices), kPostLimitMs);
+}
+
+// The program itself on the faults demo, asked to notify: the Starboard regulator's critical fault stands
+// from the start, so its notice is the first call the service takes.
+TEST_F(DesktopNoticesTest, TheProgramPostsAFaultOfTheDemoWhenAskedTo) {
+  ASSERT_TRUE(bus.StartService(service, QStringLiteral(KORVA_NOTIFICATION_STUB_SCRIPT), {}, kNotifications));
+  QTemporaryDir home;
+  QDir(home.path()).mkdir("runtime");
+  QFile::setPermissions(home.filePath("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("QT_QPA_PLATFORM", "offscreen");
+  environment.insert("XDG_CONFIG_HOME", home.path());
+  environment.insert("XDG_RUNTIME_DIR", home.filePath("runtime"));
+  environment.insert("DBUS_SESSION_BUS_ADDRESS", bus.Address());
+  QProcess program;
+  program.setProcessEnvironment(environment);
+  program.start(KORVA_TAV_PATH, {"--demo=faults", "--notify"});
+
+  const std::optional<QString> first = testkit::NextLine(service);
+  program.terminate();
+  EXPECT_TRUE(program.waitForFinished(10'000));
+  ASSERT_TRUE(first) << program.readAllStandardError().toStdString();
+  const QJsonObject call = QJsonDocument::fromJson(first->toUtf8()).object();
+  EXPECT_EQ(call["summary"].toString(), "KORVA-TAV: Starboard regulator");
+  EXPECT_EQ(call["body"].toString(), "CRITICAL FAULT condition active, output reduced to 10%");
 }
 
 TEST(DesktopNoticesNoBusTest, WithoutASessionBusAPostReturnsAtOnce) {
