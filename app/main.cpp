@@ -11,6 +11,7 @@
 #include "app/single_instance.h"
 #include "app/window_command_line.h"
 #include "history/data_log_recording.h"
+#include "notify/session_bus_notices.h"
 #include "platform/system_clock.h"
 #include "platform/termination_signals.h"
 #include "runtime/runtime.h"
@@ -28,6 +29,18 @@ class HintTimingStyle : public QProxyStyle {
 };
 
 std::vector<std::string> Arguments(int argc, char** argv) { return {argv + 1, argv + argc}; }
+
+// The window as the command line wants it, brought forward whenever a later start asks.
+void ShowWindow(korva::TMainTAVForm& window, const korva::WindowCommandLine& command,
+                korva::DesktopNotices& notices, const korva::InstanceListener& listener) {
+  if (korva::PostsDesktopNotices(command)) window.PostAlertsTo(notices);
+  if (command.demoScenario) window.ShowDemoScenario(QString::fromStdString(*command.demoScenario));
+  QObject::connect(&listener, &korva::InstanceListener::BringToFrontRequested, &window,
+                   &korva::TMainTAVForm::BringToFront);
+  // Filling the screen first keeps the picture full-size where no window manager maximises.
+  window.setGeometry(window.screen()->availableGeometry());
+  window.showMaximized();
+}
 
 }  // namespace
 
@@ -69,6 +82,7 @@ int main(int argc, char** argv) {
   const korva::SingleInstance instance;
   if (!instance.Problem().empty()) std::fprintf(stderr, "korva-tav: %s\n", instance.Problem().c_str());
   if (korva::RefuseSecondInstance(instance, notifier)) return 0;
+  const korva::InstanceListener listener;
   korva::SystemClock clock;
   korva::Runtime run(clock, command.demoScenario, notifier);
   std::optional<korva::DataLogRecording> recording;
@@ -84,9 +98,8 @@ int main(int argc, char** argv) {
   QSettings preferences;
   korva::TMainTAVForm window(run.Cycle, run.Session, preferences, notifier);
   notifier.SetParent(&window);
-  // Filling the screen first keeps the picture full-size where no window manager maximises.
-  window.setGeometry(window.screen()->availableGeometry());
-  window.showMaximized();
+  korva::SessionBusNotices notices;
+  ShowWindow(window, command, notices, listener);
   QApplication::exec();
   return 0;
 }

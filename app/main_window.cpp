@@ -4,9 +4,12 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDateTime>
+#include <QIcon>
+#include <QLabel>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QSettings>
+#include <QStatusBar>
 #include <functional>
 
 #include "about/about_form.h"
@@ -86,6 +89,7 @@ TMainTAVForm::TMainTAVForm(AcquisitionCycle& cycle, LinkoraSession& session, QSe
       SaveDataDialog(this) {
   setObjectName(QStringLiteral("MainTAVForm"));
   setWindowTitle(QString::fromLatin1(kApplicationTitle));
+  setWindowIcon(QIcon(QStringLiteral(":/artwork/korva-tav-icon.svg")));
   FormCreate();
 }
 
@@ -94,6 +98,7 @@ TMainTAVForm::~TMainTAVForm() { FormClose(); }
 void TMainTAVForm::FormCreate() {
   CreateMenu();
   CreatePicture();
+  CreateStatusBar();
   DisplayTemperaturesCClick();
   LoadPreferences();
 
@@ -201,6 +206,25 @@ void TMainTAVForm::CreatePicture() {
   }
 }
 
+// Under the picture, which is laid out in what the bar leaves of the client area.
+void TMainTAVForm::CreateStatusBar() {
+  statusBar()->setObjectName(QStringLiteral("StatusBar"));
+  ActivityLabel = new QLabel(statusBar());
+  ActivityLabel->setObjectName(QStringLiteral("ActivityLabel"));
+  statusBar()->addWidget(ActivityLabel, 1);
+  ShowActivity();
+}
+
+void TMainTAVForm::ShowActivity() {
+  const QString line = ActivityLine(activity_);
+  if (ActivityLabel->text() != line) ActivityLabel->setText(line);
+}
+
+void TMainTAVForm::ShowDemoScenario(const QString& scenario) {
+  activity_.DemoScenario = scenario;
+  ShowActivity();
+}
+
 QPlainTextEdit* TMainTAVForm::CreateMessagesMemo(const char* name) {
   auto* memo = new QPlainTextEdit(centralWidget());
   memo->setObjectName(QString::fromLatin1(name));
@@ -224,7 +248,17 @@ QPlainTextEdit* TMainTAVForm::CreateMessagesMemo(const char* name) {
 }
 
 void TMainTAVForm::ShowSystemStateTimerTimer() {
-  ApplyDisplayState(ShowSystemState(latest_.Link, latest_.Record, preferences_.Unit, scales_));
+  const DisplayState state = ShowSystemState(latest_.Link, latest_.Record, preferences_.Unit, scales_);
+  ApplyDisplayState(state);
+  PostAlerts(state);
+  activity_.Link = latest_.Link;
+  ShowActivity();
+}
+
+void TMainTAVForm::PostAlerts(const DisplayState& state) {
+  if (desktopNotices_ == nullptr) return;
+  for (const DesktopNotice& notice : alerts_.Take(state, latest_.Link, session_.Time().Now()))
+    desktopNotices_->Post(notice);
 }
 
 void TMainTAVForm::ApplyDisplayState(const DisplayState& state) {
@@ -299,9 +333,8 @@ void TMainTAVForm::DataLoggingMenuClick() {
       logger_.Stop();
     } else if (SaveDataDialog.exec() == QDialog::Accepted && !SaveDataDialog.selectedFiles().isEmpty()) {
       logger_.SetTimeColumn(LogTimeOfRows(preferencesStore_));
-      if (!logger_.Start(SaveDataDialog.selectedFiles().constFirst())) {
-        notifier_.ShowError(logger_.ErrorText().toStdString());
-      }
+      activity_.LogFile = SaveDataDialog.selectedFiles().constFirst();
+      if (!logger_.Start(activity_.LogFile)) notifier_.ShowError(logger_.ErrorText().toStdString());
     }
   }
   ShowDataLoggingCommand();
@@ -326,6 +359,8 @@ void TMainTAVForm::ShowErrorWhenIdle(const QString& text) {
 }
 
 void TMainTAVForm::ShowDataLoggingCommand() {
+  if (!logger_.IsOn()) activity_.LogFile.clear();
+  ShowActivity();
   DataLoggingMenu->setText(logger_.IsOn() ? QStringLiteral("Stop Data Logging")
                                           : QStringLiteral("Start Data Logging"));
 }
@@ -387,6 +422,13 @@ void TMainTAVForm::TrendsMenuClick() {
   trendForm_->show();
   trendForm_->raise();
   trendForm_->activateWindow();
+}
+
+void TMainTAVForm::BringToFront() {
+  setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+  show();
+  raise();
+  activateWindow();
 }
 
 // The about box touches neither the link nor the record: acquisition and display go on behind it, so a

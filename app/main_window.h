@@ -6,11 +6,14 @@
 
 #include "acquisition/acquisition_cycle.h"
 #include "acquisition/linkora_session.h"
+#include "app/window_activity.h"
 #include "display/display_state.h"
 #include "display/widgets/dial_gauge.h"
 #include "display/widgets/flow_pipe.h"
 #include "history/trend_history.h"
 #include "logging/data_logger.h"
+#include "notify/alert_watch.h"
+#include "notify/desktop_notices.h"
 #include "platform/notifier.h"
 #include "preferences/preferences.h"
 #include "protocol/telemetry_sample.h"
@@ -18,6 +21,7 @@
 #include "support/support_exchange.h"
 
 class QAction;
+class QLabel;
 class QPlainTextEdit;
 class QSettings;
 
@@ -53,6 +57,12 @@ class TMainTAVForm : public QMainWindow {
   void AboutMenuClick();
   void ExitMenuClick();
   void FormResize();
+  // From now on an alert in the status lines, or a link missing for long, is also posted to `notices`.
+  void PostAlertsTo(DesktopNotices& notices) { desktopNotices_ = &notices; }
+  // The status bar names the simulated Linkora's scenario.
+  void ShowDemoScenario(const QString& scenario);
+  // Another start of the program asked for this window: shown, raised and given the focus.
+  void BringToFront();
 
   TemperatureUnit Unit() const { return preferences_.Unit; }
 
@@ -70,6 +80,9 @@ class TMainTAVForm : public QMainWindow {
   void LoadPreferences();
   void SavePreferences();
   void ApplyDisplayState(const DisplayState& state);
+  void PostAlerts(const DisplayState& state);
+  void CreateStatusBar();
+  void ShowActivity();
   void DataLoggingEnded(bool failed);
   void ShowErrorWhenIdle(const QString& text);
   void ShowDataLoggingCommand();
@@ -88,6 +101,9 @@ class TMainTAVForm : public QMainWindow {
   SupportConversationState supportState_;
   TrendHistory trends_;
   TTrendForm* trendForm_ = nullptr;
+  AlertWatch alerts_;
+  DesktopNotices* desktopNotices_ = nullptr;
+  WindowActivity activity_;
   bool closed_ = false;
 
   QAction* Regulator1SettingsMenu = nullptr;
@@ -102,6 +118,7 @@ class TMainTAVForm : public QMainWindow {
   QAction* ExitMenu = nullptr;
   QPlainTextEdit* PortMessagesMemo = nullptr;
   QPlainTextEdit* StarMessagesMemo = nullptr;
+  QLabel* ActivityLabel = nullptr;
   QTimer ShowSystemStateTimer;
   QFileDialog SaveDataDialog;
   PerPicture<PictureImage*> pictures_{};

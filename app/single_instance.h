@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QLocalServer>
 #include <QLockFile>
+#include <QObject>
 #include <QString>
 #include <string>
 
@@ -31,7 +33,37 @@ class SingleInstance {
   std::string problem_;
 };
 
-// Tells the user when another instance already runs; true when this start must end.
-bool RefuseSecondInstance(const SingleInstance& instance, Notifier& notifier);
+// The local socket the running instance listens on, beside the lock.
+QString DefaultInstanceSocketPath();
+
+// Tells the user when another instance already runs, and asks that one to bring its window to the
+// front; true when this start must end.
+bool RefuseSecondInstance(const SingleInstance& instance, Notifier& notifier,
+                          const QString& socketPath = DefaultInstanceSocketPath());
+
+// What a later start sends, one line, to have the running window brought to the front.
+inline constexpr const char* kBringToFrontRequest = "bring-to-front";
+
+// The running instance's end of the local socket: it answers later starts' requests. Only the
+// holder of the lock listens, so a socket file left behind by a crashed run is taken over.
+class InstanceListener : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit InstanceListener(const QString& socketPath = DefaultInstanceSocketPath(),
+                            QObject* parent = nullptr);
+  bool IsListening() const { return server_.isListening(); }
+
+ signals:
+  void BringToFrontRequested();
+
+ private:
+  void Accept();
+
+  QLocalServer server_;
+};
+
+// A later start's request to the running instance; false when no instance took it within a second.
+bool AskToBringToFront(const QString& socketPath = DefaultInstanceSocketPath());
 
 }  // namespace korva

@@ -40,6 +40,8 @@ WindowCommandLine ParseWindowCommandLine(const std::vector<std::string>& argumen
       command.demoScenario = scenario;
     } else if (argument == "--replay" || argument.starts_with("--replay=")) {
       command.replayFile = value("--replay").value_or("");
+    } else if (argument == "--notify") {
+      command.notify = true;
     } else if (argument == "--speed" || argument.starts_with("--speed=")) {
       speedGiven = true;
       if (const auto text = value("--speed")) {
@@ -64,9 +66,13 @@ WindowCommandLine ParseWindowCommandLine(const std::vector<std::string>& argumen
   return command;
 }
 
+bool PostsDesktopNotices(const WindowCommandLine& command) {
+  return command.notify || (!command.demoScenario && command.replayFile.empty());
+}
+
 std::string WindowUsage() {
   return "Usage: korva-tav [--demo[=" + sim::JoinedScenarioNames("|") +
-         "] | --replay FILE [--speed N]] [Qt options]\n"
+         "] | --replay FILE [--speed N]] [--notify] [Qt options]\n"
          "       korva-tav --help | --version\n";
 }
 
@@ -80,6 +86,7 @@ std::string WindowHelp() {
          ")\n"
          "  --replay FILE       play a data log back instead of a link, as its rows were recorded\n"
          "  --speed N           play it N times as fast (0.1 to 1000, default 1)\n"
+         "  --notify            post desktop notifications in demo and replay runs as well\n"
          "  --help              show this help\n"
          "  --version           show the version\n"
          "\n"

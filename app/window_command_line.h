@@ -16,6 +16,8 @@ struct WindowCommandLine {
   // A data log played back instead of a link, and how fast; empty for a live run.
   std::string replayFile;
   double replaySpeed = 1;
+  // Desktop notifications even for the simulated Linkora or a replayed log; a live run always posts them.
+  bool notify = false;
   // What was wrong, for a usage error.
   std::string error;
 };
@@ -23,6 +25,10 @@ struct WindowCommandLine {
 // --help and --version win wherever they stand, so they are answered before Qt (and a display) is
 // needed; anything else but the demo and replay options is a usage error.
 WindowCommandLine ParseWindowCommandLine(const std::vector<std::string>& arguments);
+
+// A live run posts desktop notifications; a demo or a replay only when asked with --notify, since
+// nothing on the boat is then amiss.
+bool PostsDesktopNotices(const WindowCommandLine& command);
 
 std::string WindowUsage();
 std::string WindowHelp();

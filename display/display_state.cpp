@@ -134,12 +134,10 @@ QStringList IgnitionLines(const RegulatorState& regulator, Side side, const Tele
 
 QStringList FaultLines(const RegulatorState& regulator) {
   QStringList lines;
-  if (regulator.WarningFault)
-    lines << QStringLiteral("WARNING FAULT condition active, output reduced to 50%");
-  if (regulator.RPMFault) lines << QStringLiteral("Low engine RPM");
-  if (regulator.CriticalFault)
-    lines << QStringLiteral("CRITICAL FAULT condition active, output reduced to 10%");
-  if (regulator.SettingsFault) lines << QStringLiteral("SETTINGS FAULT condition active, output disabled");
+  if (regulator.WarningFault) lines << QString::fromLatin1(kWarningFaultLine);
+  if (regulator.RPMFault) lines << QString::fromLatin1(kRpmFaultLine);
+  if (regulator.CriticalFault) lines << QString::fromLatin1(kCriticalFaultLine);
+  if (regulator.SettingsFault) lines << QString::fromLatin1(kSettingsFaultLine);
   return lines;
 }
 
@@ -236,7 +234,7 @@ void WarnToRunEngine(const TelemetryRecord& telemetry, const GaugeReading& state
                      DisplayState& state) {
   if (stateOfCharge.Value >= stateOfCharge.Scale.WarningLimit) return;
   if (telemetry.Regulator1.Ignition || telemetry.Regulator2.Ignition) return;
-  const QString warning = QStringLiteral("Warning: Run engine to charge battery");
+  const QString warning = QString::fromLatin1(kRunEngineLine);
   if (telemetry.Regulator1.Connected) state.PortMessages << warning;
   if (telemetry.Regulator2.Connected) state.StarMessages << warning;
 }

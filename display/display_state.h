@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <array>
 #include <chrono>
 
 #include "display/gauge_ids.h"
@@ -16,6 +17,15 @@ inline constexpr const char* kApplicationTitle = "KORVA-TAV";
 
 // The display tick comes every 300 ms.
 inline constexpr std::chrono::milliseconds kShowSystemStateInterval{300};
+
+// The status lines that tell of a fault or call for action, as a side's status box shows them.
+inline constexpr const char* kWarningFaultLine = "WARNING FAULT condition active, output reduced to 50%";
+inline constexpr const char* kRpmFaultLine = "Low engine RPM";
+inline constexpr const char* kCriticalFaultLine = "CRITICAL FAULT condition active, output reduced to 10%";
+inline constexpr const char* kSettingsFaultLine = "SETTINGS FAULT condition active, output disabled";
+inline constexpr const char* kRunEngineLine = "Warning: Run engine to charge battery";
+inline constexpr std::array<const char*, 5> kAlertLines{kWarningFaultLine, kRpmFaultLine, kCriticalFaultLine,
+                                                        kSettingsFaultLine, kRunEngineLine};
 
 // Everything the main window shows, rebuilt from scratch on every display tick.
 struct DisplayState {

@@ -5,13 +5,17 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QLabel>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QSettings>
+#include <QStatusBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTextCursor>
 #include <functional>
+#include <map>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -24,6 +28,7 @@
 #include "tests/testkit/bluetooth_fakes.h"
 #include "tests/testkit/file_size_cap.h"
 #include "tests/testkit/manual_clock.h"
+#include "tests/testkit/offline_platform.h"
 #include "tests/testkit/recording_notifier.h"
 #include "tests/testkit/scripted_hid.h"
 
@@ -493,6 +498,122 @@ TEST(SettingsCommandIgnitionTest, WithTheIgnitionOnNothingIsRead) {
   EXPECT_EQ(dynamic_cast<sim::SimulatedLinkora&>(*demo.run.Backend).ReportsWritten(kVaruWriteBlockCommand),
             blocksBefore);
   EXPECT_TRUE(demo.run.Cycle.IsStarted());
+}
+
+// The status bar sits under the picture, which is laid out in what is left, and names what the window
+// does: the demo, then the log while one is written.
+TEST_F(MainWindowTest, TheStatusBarSaysWhatTheWindowIsDoing) {
+  window.show();
+  const auto* bar = window.findChild<QStatusBar*>("StatusBar");
+  const auto* line = window.findChild<QLabel*>("ActivityLabel");
+  ASSERT_NE(bar, nullptr);
+  ASSERT_NE(line, nullptr);
+  EXPECT_TRUE(bar->isVisible());
+  EXPECT_LE(window.centralWidget()->geometry().bottom(), bar->geometry().top());
+  EXPECT_EQ(line->text(), QString::fromUtf8(kLookingForLinkora));
+
+  window.ShowDemoScenario("twin");
+  AcquireAndShow();
+  EXPECT_EQ(line->text(), "Demo: simulated Linkora (twin)");
+  const QString path = dir.filePath("boat.txt");
+  StartLoggingTo(path);
+  EXPECT_EQ(line->text(), QString::fromUtf8("Demo: simulated Linkora (twin)  —  Logging to ") + path);
+  window.DataLoggingMenuClick();
+  EXPECT_EQ(line->text(), "Demo: simulated Linkora (twin)");
+  EXPECT_EQ(window.windowTitle(), "KORVA-TAV [Linkora Varu connected]") << "the caption stays as it was";
+}
+
+TEST_F(MainWindowTest, ALogThatCannotStartLeavesTheStatusBarAsItWas) {
+  AcquireAndShow();
+  StartLoggingTo(dir.filePath("no-such-folder/boat.txt"));
+  EXPECT_EQ(notifier.errors.size(), 1u);
+  EXPECT_EQ(window.findChild<QLabel*>("ActivityLabel")->text(), "Monitoring the Linkora Varu on USB");
+}
+
+TEST_F(MainWindowTest, AnotherStartBringsTheWindowToTheFront) {
+  window.showMinimized();
+  window.BringToFront();
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_FALSE(window.windowState() & Qt::WindowMinimized);
+}
+
+TEST_F(MainWindowTest, TheWindowCarriesTheProgramsIcon) {
+  EXPECT_FALSE(window.windowIcon().isNull());
+  EXPECT_FALSE(window.windowIcon().pixmap(QSize(32, 32)).isNull());
+}
+
+// Keeps the desktop notifications the window would post.
+struct RecordedNotices final : DesktopNotices {
+  void Post(const DesktopNotice& notice) override { posted.push_back(notice); }
+  std::vector<DesktopNotice> posted;
+};
+
+QStringList AlertsIn(const QStringList& lines) {
+  QStringList alerts;
+  for (const QString& line : lines) {
+    for (const char* alert : kAlertLines)
+      if (line == QLatin1String(alert)) alerts << line;
+  }
+  return alerts;
+}
+
+// The faults demo brings every fault on each side in turn: each is posted on the tick its line appears in
+// the status box, with that line, and never while it stays.
+TEST(MainWindowNoticesTest, EachAlertIsPostedAsItsLineAppears) {
+  DemoWindow demo("faults");
+  RecordedNotices notices;
+  demo.window.PostAlertsTo(notices);
+  std::map<QString, QStringList> shown;
+  std::set<QString> toldLines;
+  for (int tick = 0; tick < 150; ++tick) {
+    demo.clock.Advance(kVaruUsbInterval);
+    demo.run.Cycle.LocalDataAcquisitionTimerTimer();
+    const std::size_t before = notices.posted.size();
+    demo.window.ShowSystemStateTimerTimer();
+    std::vector<DesktopNotice> expected;
+    for (const auto& [memo, summary] : {std::pair{"PortMessagesMemo", kPortNoticeSummary},
+                                        std::pair{"StarMessagesMemo", kStarNoticeSummary}}) {
+      const QStringList alerts =
+          AlertsIn(demo.window.findChild<QPlainTextEdit*>(memo)->toPlainText().split(u'\n'));
+      for (const QString& alert : alerts)
+        if (!shown[memo].contains(alert)) expected.push_back({summary, alert});
+      shown[memo] = alerts;
+    }
+    const std::vector<DesktopNotice> posted(notices.posted.begin() + std::ptrdiff_t(before),
+                                            notices.posted.end());
+    ASSERT_EQ(posted, expected) << "on tick " << tick;
+    for (const DesktopNotice& notice : posted) toldLines.insert(notice.Body);
+  }
+  EXPECT_EQ(toldLines,
+            (std::set<QString>{kWarningFaultLine, kCriticalFaultLine, kSettingsFaultLine, kRpmFaultLine}));
+}
+
+// No Linkora at all: after thirty seconds of searching, one notice; the search goes on unannounced.
+TEST(MainWindowNoticesTest, ALinkoraMissingForThirtySecondsIsPostedOnce) {
+  QTemporaryDir dir;
+  QSettings preferences{dir.filePath("TAV.conf"), QSettings::IniFormat};
+  testkit::ManualClock clock;
+  testkit::ScriptedHidBackend noUsb;
+  testkit::OfflinePlatform platform(noUsb);
+  LinkoraSession session{clock, platform.Platform};
+  AcquisitionCycle cycle{session};
+  TMainTAVForm window{cycle, session, preferences, platform.messages};
+  RecordedNotices notices;
+  window.PostAlertsTo(notices);
+  for (int tick = 0; tick <= 100; ++tick) {
+    cycle.LocalDataAcquisitionTimerTimer();
+    window.ShowSystemStateTimerTimer();
+    EXPECT_TRUE(notices.posted.empty()) << "after " << clock.Now().count() << " ms";
+    clock.Advance(kShowSystemStateInterval);
+  }
+  ASSERT_GT(clock.Now(), kNoLinkNoticeAfter);
+  window.ShowSystemStateTimerTimer();
+  for (int tick = 0; tick < 200; ++tick) {
+    clock.Advance(kShowSystemStateInterval);
+    window.ShowSystemStateTimerTimer();
+  }
+  EXPECT_EQ(notices.posted, (std::vector<DesktopNotice>{{kLinkNoticeSummary, kNoLinkNotice}}));
+  EXPECT_EQ(window.findChild<QLabel*>("ActivityLabel")->text(), QString::fromUtf8(kLookingForLinkora));
 }
 
 class StoredFahrenheitTest : public testing::Test {

@@ -80,6 +80,23 @@ TEST(WindowCommandLineTest, ADisplayIsAvailableWhenTheEnvironmentOrQtsOptionsNam
 namespace korva {
 namespace {
 
+TEST(WindowCommandLineTest, OnlyALiveRunPostsDesktopNoticesUnlessAsked) {
+  const std::pair<std::vector<std::string>, bool> cases[] = {
+      {{}, true},
+      {{"--notify"}, true},
+      {{"--demo=faults"}, false},
+      {{"--demo=faults", "--notify"}, true},
+      {{"--notify", "--replay", "log.txt"}, true},
+      {{"--replay", "log.txt"}, false},
+  };
+  for (const auto& [arguments, posts] : cases) {
+    SCOPED_TRACE(testing::PrintToString(arguments));
+    const WindowCommandLine parsed = ParseWindowCommandLine(arguments);
+    ASSERT_EQ(parsed.action, Action::Run);
+    EXPECT_EQ(PostsDesktopNotices(parsed), posts);
+  }
+}
+
 TEST(WindowCommandLineTest, AReplayTakesItsFileAndSpeed) {
   struct Case {
     std::vector<std::string> arguments;

@@ -58,15 +58,6 @@ QString DescriptionJson(const FakeBlueZ& bluez) {
   return QString::fromUtf8(QJsonDocument(description).toJson(QJsonDocument::Compact));
 }
 
-// Both programs print a line once they are ready: the daemon its address, the service its name.
-std::optional<QString> FirstLine(QProcess& process) {
-  const QDeadlineTimer deadline(kStartLimitMs);
-  while (!process.canReadLine() && process.waitForReadyRead(static_cast<int>(deadline.remainingTime()))) {
-  }
-  if (!process.canReadLine()) return std::nullopt;
-  return QString::fromUtf8(process.readLine()).trimmed();
-}
-
 void Stop(QProcess& process) {
   if (process.state() == QProcess::NotRunning) return;
   process.kill();
@@ -79,6 +70,15 @@ testing::AssertionResult ProcessFailure(const char* what, QProcess& process) {
 }
 
 }  // namespace
+
+// The daemon and the services print a line once they are ready: the daemon its address, a service its name.
+std::optional<QString> NextLine(QProcess& process) {
+  const QDeadlineTimer deadline(kStartLimitMs);
+  while (!process.canReadLine() && process.waitForReadyRead(static_cast<int>(deadline.remainingTime()))) {
+  }
+  if (!process.canReadLine()) return std::nullopt;
+  return QString::fromUtf8(process.readLine()).trimmed();
+}
 
 PrivateSystemBus::~PrivateSystemBus() {
   QDBusConnection::disconnectFromBus(ConnectionName());
@@ -107,7 +107,7 @@ testing::AssertionResult PrivateSystemBus::Start() {
   configuration.close();
 
   daemon_.start(kDaemonProgram, {"--nofork", "--print-address", "--config-file=" + configuration.fileName()});
-  const std::optional<QString> address = FirstLine(daemon_);
+  const std::optional<QString> address = NextLine(daemon_);
   if (!address) return ProcessFailure("dbus-daemon did not start", daemon_);
   address_ = *address;
 
@@ -123,9 +123,15 @@ testing::AssertionResult PrivateSystemBus::Start() {
 }
 
 testing::AssertionResult PrivateSystemBus::StartFakeBlueZ(const FakeBlueZ& bluez) {
-  bluez_.start(kPythonProgram, {KORVA_FAKE_BLUEZ_SCRIPT, address_, DescriptionJson(bluez)});
-  if (FirstLine(bluez_) != kBlueZService || !Connection().interface()->isServiceRegistered(kBlueZService)) {
-    return ProcessFailure("the test BlueZ service did not start", bluez_);
+  return StartService(bluez_, QStringLiteral(KORVA_FAKE_BLUEZ_SCRIPT), {DescriptionJson(bluez)},
+                      kBlueZService);
+}
+
+testing::AssertionResult PrivateSystemBus::StartService(QProcess& process, const QString& script,
+                                                        const QStringList& arguments, const QString& name) {
+  process.start(kPythonProgram, QStringList{script, address_} + arguments);
+  if (NextLine(process) != name || !Connection().interface()->isServiceRegistered(name)) {
+    return ProcessFailure("the test service did not start", process);
   }
   return testing::AssertionSuccess();
 }

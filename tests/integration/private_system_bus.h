@@ -48,6 +48,10 @@ class PrivateSystemBus {
   testing::AssertionResult Start();
   // Returns once the service owns org.bluez on the bus.
   testing::AssertionResult StartFakeBlueZ(const FakeBlueZ& bluez);
+  // Runs a Python test service, given the bus's address and `arguments`, in `process`; returns once it
+  // owns `name` on the bus, having printed that name.
+  testing::AssertionResult StartService(QProcess& process, const QString& script,
+                                        const QStringList& arguments, const QString& name);
 
   QString Address() const { return address_; }
   // A connection of this bus's own: QDBusConnection::systemBus() connects once per process, to whatever
@@ -63,6 +67,9 @@ class PrivateSystemBus {
   QString address_;
   std::optional<QByteArray> earlierSystemBusAddress_;
 };
+
+// The next line a test process prints, waiting up to ten seconds for it.
+std::optional<QString> NextLine(QProcess& process);
 
 // Gives each test a private system bus, or skips it when the programs for one are not installed.
 class PrivateSystemBusTest : public testing::Test {

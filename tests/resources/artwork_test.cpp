@@ -31,6 +31,7 @@ const Artwork kPictures[] = {
 };
 const Artwork kTiles[] = {{"pipe_horizontal", QSize(45, 19)}, {"pipe_vertical", QSize(19, 45)}};
 const Artwork kBanner = {"about", QSize(383, 91)};
+const Artwork kIcon = {"korva-tav-icon", QSize(64, 64)};
 
 QString ResourcePath(const char* name) { return QStringLiteral(":/artwork/%1.svg").arg(QLatin1String(name)); }
 
@@ -116,7 +117,7 @@ void ExpectTransparentCorners(const QImage& image, const char* name) {
 
 TEST(Artwork, EveryFileIsSmallHandWrittenVector) {
   QList<Artwork> all(std::begin(kPictures), std::end(kPictures));
-  all << kTiles[0] << kTiles[1] << kBanner;
+  all << kTiles[0] << kTiles[1] << kBanner << kIcon;
   for (const Artwork& artwork : all) {
     QFile file(ResourcePath(artwork.Name));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << artwork.Name;
@@ -129,6 +130,17 @@ TEST(Artwork, EveryFileIsSmallHandWrittenVector) {
          {"<clipPath", "<mask", "<filter", "<pattern", "<symbol", "<foreignObject", "<text"})
       EXPECT_FALSE(text.contains(unsupported)) << artwork.Name << " uses " << unsupported;
   }
+}
+
+// A rounded tile that fills its square, so it reads as one shape at 16 pixels as at 256.
+TEST(Artwork, TheWindowIconIsAFilledRoundedSquare) {
+  const QImage icon = LoadAndRender(kIcon);
+  EXPECT_GT(OpaqueShare(icon), 0.8);
+  EXPECT_EQ(qAlpha(icon.pixel(0, 0)), 0) << "square corners";
+  EXPECT_EQ(OpaqueBounds(icon), QRect(2, 2, 60, 60));
+  SvgWarningCatcher catcher;
+  QSvgRenderer renderer(ResourcePath(kIcon.Name));
+  EXPECT_GT(OpaqueShare(Render(renderer, QSize(16, 16))), 0.7);
 }
 
 TEST(Artwork, PicturesAreLargeObjectsOnTransparentGround) {
