@@ -1,0 +1,67 @@
+#include "signalk/signalk_publisher.h"
+
+#include <QJsonDocument>
+#include <QNetworkRequest>
+
+#include "signalk/signalk_delta.h"
+
+namespace korva {
+
+SignalKPublisher::SignalKPublisher(const QUrl& server, const QString& token, ReconnectBackoff backoff,
+                                   QObject* parent)
+    : QObject(parent), stream_(StreamUrl(server)), token_(token), backoff_(backoff) {
+  retry_.setSingleShot(true);
+  connect(&retry_, &QTimer::timeout, this, &SignalKPublisher::Open);
+  connect(&socket_, &QWebSocket::connected, this, [this] {
+    backoff_.Reset();
+    emit Connected();
+  });
+  // A failed attempt ends in the unconnected state without a disconnection, so the state decides.
+  connect(&socket_, &QWebSocket::stateChanged, this, [this](QAbstractSocket::SocketState state) {
+    if (state == QAbstractSocket::UnconnectedState) OnUnconnected();
+  });
+  connect(&socket_, &QWebSocket::disconnected, this, &SignalKPublisher::Disconnected);
+  connect(&socket_, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
+          &SignalKPublisher::OnError);
+}
+
+// The socket closes as it goes: its last state change must not reach a publisher being destroyed.
+SignalKPublisher::~SignalKPublisher() { socket_.disconnect(this); }
+
+QUrl SignalKPublisher::StreamUrl(const QUrl& server) {
+  QUrl stream = server;
+  stream.setPath(QStringLiteral("/signalk/v1/stream"));
+  // The publisher only writes: the server need not send it every vessel's updates.
+  stream.setQuery(QStringLiteral("subscribe=none"));
+  return stream;
+}
+
+void SignalKPublisher::Start() { Open(); }
+
+bool SignalKPublisher::IsConnected() const { return socket_.state() == QAbstractSocket::ConnectedState; }
+
+void SignalKPublisher::Publish(const TelemetrySample& sample) {
+  if (!IsConnected()) return;
+  if (const auto delta = SignalKDelta(sample))
+    socket_.sendTextMessage(QString::fromUtf8(QJsonDocument(*delta).toJson(QJsonDocument::Compact)));
+}
+
+void SignalKPublisher::Open() {
+  QNetworkRequest request(stream_);
+  if (!token_.isEmpty()) request.setRawHeader("Authorization", "Bearer " + token_.toUtf8());
+  socket_.open(request);
+}
+
+// A handshake the server answers with an HTTP status other than the upgrade is its refusal.
+void SignalKPublisher::OnError() {
+  const QString reason = socket_.errorString();
+  if (!reason.contains(QStringLiteral("status code")) || refusalTold_) return;
+  refusalTold_ = true;
+  emit Refused(reason);
+}
+
+void SignalKPublisher::OnUnconnected() {
+  if (!retry_.isActive()) retry_.start(backoff_.Next());
+}
+
+}  // namespace korva
