@@ -32,6 +32,8 @@ class StreamServer {
     ASSERT_TRUE(server_->listen(QHostAddress::LocalHost, port));
     QObject::connect(server_.get(), &QWebSocketServer::newConnection, [this] {
       QWebSocket* client = server_->nextPendingConnection();
+      // The server does not own what it hands out; going away must close the connection as well.
+      client->setParent(server_.get());
       requests.push_back(client->request());
       QObject::connect(client, &QWebSocket::textMessageReceived,
                        [this](const QString& text) { messages.push_back(text); });
