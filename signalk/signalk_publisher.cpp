@@ -52,11 +52,16 @@ void SignalKPublisher::Open() {
   socket_.open(request);
 }
 
-// A handshake the server answers with an HTTP status other than the upgrade is its refusal.
+// A handshake the server answers with an HTTP status other than the upgrade is its refusal; the
+// status and its text are the server's reason.
 void SignalKPublisher::OnError() {
-  const QString reason = socket_.errorString();
-  if (!reason.contains(QStringLiteral("status code")) || refusalTold_) return;
+  const QString error = socket_.errorString();
+  const QString marker = QStringLiteral("status code: ");
+  const qsizetype status = error.indexOf(marker);
+  if (status < 0 || refusalTold_) return;
   refusalTold_ = true;
+  QString reason = error.mid(status + marker.size());
+  if (reason.endsWith(u'.')) reason.chop(1);
   emit Refused(reason);
 }
 

@@ -98,7 +98,7 @@ TEST(SignalKPublisherTest, ARefusedHandshakeIsToldOnceWithTheServersReason) {
   QSignalSpy refused(&publisher, &SignalKPublisher::Refused);
   publisher.Start();
   ASSERT_TRUE(refused.wait(5000));
-  EXPECT_TRUE(refused[0][0].toString().contains("403")) << refused[0][0].toString().toStdString();
+  EXPECT_TRUE(refused[0][0].toString().startsWith("403")) << refused[0][0].toString().toStdString();
   // Later refusals at every retry are not told again.
   QTest::qWait(100);
   EXPECT_EQ(refused.size(), 1);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -53,14 +54,18 @@ quint16 FreeLoopbackPort() {
 // own in a temporary folder and no security; stopped with the test.
 class SignalKServer {
  public:
-  bool Start() {
+  // With `secured`, only holders of a token the server signed may connect, and readers too.
+  bool Start(bool secured = false) {
     port_ = FreeLoopbackPort();
-    QFile settings(config_.filePath("settings.json"));
-    if (!settings.open(QIODevice::WriteOnly)) return false;
     // Only the HTTP and WebSocket interfaces: nothing else listens, so runs side by side do not collide.
-    settings.write(R"({"interfaces": {"tcp": false, "nmea-tcp": false, "mdns": false, "plugins": false,
-                       "appstore": false, "logfiles": false}, "ssl": false, "mdns": false, "pipedProviders": []})");
-    settings.close();
+    const QByteArray interfaces =
+        R"("interfaces": {"tcp": false, "nmea-tcp": false, "mdns": false, "plugins": false, "appstore": false,
+            "logfiles": false}, "ssl": false, "mdns": false, "pipedProviders": [])";
+    const QByteArray security = R"(, "security": {"strategy": "./tokensecurity"})";
+    if (!Write("settings.json", "{" + interfaces + (secured ? security : "") + "}")) return false;
+    if (secured && !Write("security.json", R"({"allow_readonly": false, "expiration": "1d", "users": [],
+            "devices": [], "acls": [], "secretKey": "0123456789abcdef0123456789abcdef"})"))
+      return false;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("PORT", QString::number(port_));
     process_.setProcessEnvironment(environment);
@@ -84,6 +89,11 @@ class SignalKServer {
   const QByteArray& Output() const { return output_; }
 
  private:
+  bool Write(const QString& name, const QByteArray& text) {
+    QFile file(config_.filePath(name));
+    return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
+  }
+
   QTemporaryDir config_;
   QProcess process_;
   QByteArray output_;
@@ -140,6 +150,25 @@ TEST(SignalKServerTest, TheToolsDeltasReachASubscriberWithTheStandardsPathsAndUn
   const QStringList modes{"bulk", "acceptance", "overcharge", "float", "equalize", "unknown", "other"};
   EXPECT_TRUE(modes.contains(subscriber.values["electrical.alternators.port.chargingMode"].toString()));
 
+  tool.terminate();
+  ASSERT_TRUE(tool.waitForFinished(10'000));
+  EXPECT_EQ(tool.exitCode(), 0);
+}
+
+TEST(SignalKServerTest, AServerThatRefusesTheTokenIsToldWithItsReason) {
+  SignalKServer server;
+  ASSERT_TRUE(server.Start(true)) << server.Output().toStdString();
+  QProcess tool;
+  tool.start(KORVA_CLI_PATH,
+             {"signalk", "--server", server.Address(), "--demo", "--token", "not-signed-by-it"});
+  QByteArray errors;
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        errors += tool.readAllStandardError();
+        return errors.contains('\n');
+      },
+      30'000));
+  EXPECT_EQ(errors, "korva-tav-cli: the Signal K server refused the connection: 401 (Unauthorized)\n");
   tool.terminate();
   ASSERT_TRUE(tool.waitForFinished(10'000));
   EXPECT_EQ(tool.exitCode(), 0);
