@@ -6,6 +6,17 @@
 #include "signalk/signalk_delta.h"
 
 namespace korva {
+namespace {
+
+QUrl StreamUrl(const QUrl& server) {
+  QUrl stream = server;
+  stream.setPath(QStringLiteral("/signalk/v1/stream"));
+  // The publisher only writes: the server need not send it every vessel's updates.
+  stream.setQuery(QStringLiteral("subscribe=none"));
+  return stream;
+}
+
+}  // namespace
 
 SignalKPublisher::SignalKPublisher(const QUrl& server, const QString& token, ReconnectBackoff backoff,
                                    QObject* parent)
@@ -28,20 +39,14 @@ SignalKPublisher::SignalKPublisher(const QUrl& server, const QString& token, Rec
 // The socket closes as it goes: its last state change must not reach a publisher being destroyed.
 SignalKPublisher::~SignalKPublisher() { socket_.disconnect(this); }
 
-QUrl SignalKPublisher::StreamUrl(const QUrl& server) {
-  QUrl stream = server;
-  stream.setPath(QStringLiteral("/signalk/v1/stream"));
-  // The publisher only writes: the server need not send it every vessel's updates.
-  stream.setQuery(QStringLiteral("subscribe=none"));
-  return stream;
-}
-
 void SignalKPublisher::Start() { Open(); }
 
 bool SignalKPublisher::IsConnected() const { return socket_.state() == QAbstractSocket::ConnectedState; }
 
 void SignalKPublisher::Publish(const TelemetrySample& sample) {
-  if (!IsConnected()) return;
+  // A server that stops reading would otherwise make the socket's buffer grow without end.
+  constexpr qint64 kMostUnsentBytes = 64 * 1024;
+  if (!IsConnected() || socket_.bytesToWrite() > kMostUnsentBytes) return;
   if (const auto delta = SignalKDelta(sample))
     socket_.sendTextMessage(QString::fromUtf8(QJsonDocument(*delta).toJson(QJsonDocument::Compact)));
 }

@@ -31,9 +31,6 @@ class SignalKPublisher : public QObject {
   void Publish(const TelemetrySample& sample);
   bool IsConnected() const;
 
-  // The stream's address for a server address.
-  static QUrl StreamUrl(const QUrl& server);
-
  signals:
   void Connected();
   void Disconnected();
