@@ -100,6 +100,9 @@ struct Invalidation {
   std::vector<std::string> absent;
 };
 
+// Named in test listings by its case rather than its bytes.
+void PrintTo(const Invalidation& invalidation, std::ostream* out) { *out << invalidation.name; }
+
 class SignalKDeltaAbsenceTest : public testing::TestWithParam<Invalidation> {};
 
 TEST_P(SignalKDeltaAbsenceTest, AValueNotMeasuredIsNotSent) {
