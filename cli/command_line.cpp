@@ -17,6 +17,7 @@ const std::string kToolUsage =
     "  log FILE    record the telemetry to a tab-separated data log, one row every 4 seconds\n"
     "  settings    read, write or compare a regulator's settings (settings --help)\n"
     "  support     hold a remote-support conversation with a technician from the terminal\n"
+    "  signalk     send the telemetry to a Signal K server\n"
     "\n"
     "Run 'korva-tav-cli COMMAND --help' for the options of a command;\n"
     "'korva-tav-cli --version' prints the version.\n";
@@ -62,6 +63,18 @@ std::string CommandUsage(CliCommandKind kind) {
            DemoHelp() +
            "  --allow-writes      write the technician's settings without asking\n"
            "  --deny-writes       decline the technician's settings without asking\n"
+           "  --help              show this help\n";
+  }
+  if (kind == CliCommandKind::SignalK) {
+    return "Usage: korva-tav-cli signalk --server ws://HOST:PORT [--demo[=SCENARIO]] [--token TOKEN]\n"
+           "\n"
+           "Runs the acquisition cycle and sends every poll's measurements to the Signal K server's\n"
+           "stream as one delta, until interrupted. While the server cannot be reached the samples are\n"
+           "dropped and the connection is tried again, at most 30 seconds apart.\n"
+           "\n"
+           "  --server URL        the server, ws://HOST:PORT or wss://HOST:PORT\n" +
+           DemoHelp() +
+           "  --token TOKEN       the access token the server gave this device\n"
            "  --help              show this help\n";
   }
   if (kind == CliCommandKind::Telemetry) {
@@ -171,6 +184,8 @@ class Parser {
     } else if ((option == "--allow-writes" || option == "--deny-writes") && !attached &&
                command_.kind == CliCommandKind::Support && !command_.allowWrites) {
       command_.allowWrites = option == "--allow-writes";
+    } else if (command_.kind == CliCommandKind::SignalK) {
+      TakeSignalKArgument(argument, option, attached);
     } else if (command_.kind == CliCommandKind::Support) {
       error_ = "unexpected argument '" + argument + "'";
     } else if ((option == "--samples" && !log) || (option == "--rows" && log)) {
@@ -229,6 +244,23 @@ class Parser {
     return true;
   }
 
+  void TakeSignalKArgument(const std::string& argument, const std::string& option,
+                           const std::optional<std::string>& attached) {
+    if (option == "--server") {
+      command_.server = TakeValue(option, attached, ParseServer, "a ws:// or wss:// address").value_or("");
+    } else if (option == "--token") {
+      command_.token = TakeValue(option, attached, NonEmpty, "a token").value_or("");
+    } else {
+      error_ = "unexpected argument '" + argument + "'";
+    }
+  }
+
+  static std::optional<std::string> ParseServer(const std::string& text) {
+    const bool webSocket = text.starts_with("ws://") || text.starts_with("wss://");
+    if (!webSocket || text.find("://") + 3 == text.size()) return std::nullopt;
+    return text;
+  }
+
   static std::optional<std::string> NonEmpty(const std::string& text) {
     return text.empty() ? std::nullopt : std::optional(text);
   }
@@ -248,6 +280,8 @@ class Parser {
       case CliCommandKind::SettingsDiff:
         if (command_.file.empty()) return "missing FILE";
         return command_.secondFile.empty() && !command_.readRegulator ? "missing FILE2 or --read N" : "";
+      case CliCommandKind::SignalK:
+        return command_.server.empty() ? "missing --server" : "";
       case CliCommandKind::Telemetry:
       case CliCommandKind::Status:
       case CliCommandKind::Support:
@@ -308,6 +342,7 @@ CliParse ParseCommandLine(const std::vector<std::string>& arguments) {
   if (name == "log") return Parser(CliCommandKind::Log, rest).Run();
   if (name == "settings") return ParseSettingsCommand(rest);
   if (name == "support") return Parser(CliCommandKind::Support, rest).Run();
+  if (name == "signalk") return Parser(CliCommandKind::SignalK, rest).Run();
   return UsageError("korva-tav-cli: unknown command '" + name + "'\n\n" + kToolUsage);
 }
 

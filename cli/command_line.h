@@ -8,7 +8,16 @@
 
 namespace korva {
 
-enum class CliCommandKind { Telemetry, Status, Log, SettingsRead, SettingsWrite, SettingsDiff, Support };
+enum class CliCommandKind {
+  Telemetry,
+  Status,
+  Log,
+  SettingsRead,
+  SettingsWrite,
+  SettingsDiff,
+  Support,
+  SignalK
+};
 
 struct CliCommand {
   CliCommandKind kind = CliCommandKind::Telemetry;
@@ -35,6 +44,9 @@ struct CliCommand {
   double replaySpeed = 1;
   // support: whether a settings write the technician sends is allowed or declined without asking.
   std::optional<bool> allowWrites;
+  // signalk: the server's address (ws:// or wss://) and the token it is given, if any.
+  std::string server;
+  std::string token;
 };
 
 // What the command line asks for: a command to run, a help or version text to print, or a usage error.

@@ -19,5 +19,6 @@ int RunStatusCommand(const CliCommand& command);
 int RunLogCommand(const CliCommand& command);
 int RunSettingsCommand(const CliCommand& command);
 int RunSupportCommand(const CliCommand& command);
+int RunSignalKCommand(const CliCommand& command);
 
 }  // namespace korva

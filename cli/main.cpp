@@ -32,6 +32,8 @@ int main(int argc, char** argv) {
       return korva::RunSettingsCommand(*parse.command);
     case korva::CliCommandKind::Support:
       return korva::RunSupportCommand(*parse.command);
+    case korva::CliCommandKind::SignalK:
+      return korva::RunSignalKCommand(*parse.command);
   }
   return korva::kExitUsage;
 }

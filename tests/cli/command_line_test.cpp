@@ -229,6 +229,36 @@ TEST(CommandLineTest, SupportTakesTheDemoAndOneWayToAnswerWrites) {
 namespace korva {
 namespace {
 
+TEST(CommandLineTest, SignalKNeedsAWebSocketServerAndTakesADemoAndAToken) {
+  struct Case {
+    std::vector<std::string> arguments;
+    bool ok;
+    std::string server, token;
+  };
+  const Case cases[] = {
+      {{"signalk", "--server", "ws://127.0.0.1:3000"}, true, "ws://127.0.0.1:3000", ""},
+      {{"signalk", "--server=wss://boat.local", "--token", "abc", "--demo"}, true, "wss://boat.local", "abc"},
+      {{"signalk"}, false, "", ""},
+      {{"signalk", "--demo"}, false, "", ""},
+      {{"signalk", "--server", "http://127.0.0.1:3000"}, false, "", ""},
+      {{"signalk", "--server", "ws://"}, false, "", ""},
+      {{"signalk", "--server", "ws://h", "--token="}, false, "", ""},
+      {{"signalk", "--server", "ws://h", "--samples", "3"}, false, "", ""},
+      {{"telemetry", "--server", "ws://h"}, false, "", ""},
+  };
+  for (const Case& c : cases) {
+    const CliParse parse = ParseCommandLine(c.arguments);
+    ASSERT_EQ(parse.command.has_value(), c.ok) << c.arguments.back();
+    if (parse.command) {
+      EXPECT_EQ(parse.command->kind, CliCommandKind::SignalK);
+      EXPECT_EQ(parse.command->server, c.server);
+      EXPECT_EQ(parse.command->token, c.token);
+    } else {
+      EXPECT_NE(parse.error.find("Usage: korva-tav-cli"), std::string::npos) << c.arguments.back();
+    }
+  }
+}
+
 TEST(CommandLineTest, TelemetryAndStatusReplayADataLog) {
   struct Case {
     std::vector<std::string> arguments;
