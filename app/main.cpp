@@ -76,9 +76,14 @@ int main(int argc, char** argv) {
   // A session that ends closes every window the way the user would, message boxes first, so the main
   // window's close handler saves and releases everything before the event loop ends.
   korva::TerminationSignals termination;
-  QObject::connect(&termination, &korva::TerminationSignals::Received, &QApplication::closeAllWindows);
-
   korva::MessageBoxNotifier notifier;
+  bool sessionEnded = false;
+  QObject::connect(&termination, &korva::TerminationSignals::Received, [&notifier, &sessionEnded] {
+    sessionEnded = true;
+    notifier.EndSession();
+    QApplication::closeAllWindows();
+  });
+
   const korva::SingleInstance instance;
   if (!instance.Problem().empty()) std::fprintf(stderr, "korva-tav: %s\n", instance.Problem().c_str());
   if (korva::RefuseSecondInstance(instance, notifier)) return 0;
@@ -100,6 +105,11 @@ int main(int argc, char** argv) {
   notifier.SetParent(&window);
   korva::SessionBusNotices notices;
   ShowWindow(window, command, notices, listener);
+  // A termination that came while the window was being made found nothing to close yet.
+  if (sessionEnded) {
+    window.close();
+    return 0;
+  }
   QApplication::exec();
   return 0;
 }

@@ -424,7 +424,9 @@ void TMainTAVForm::TrendsMenuClick() {
   trendForm_->activateWindow();
 }
 
+// A request that comes after the window has closed (the session is ending) must not show it again.
 void TMainTAVForm::BringToFront() {
+  if (closed_) return;
   setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
   show();
   raise();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMessageBox>
 #include <QWidget>
 
 #include "platform/notifier.h"
@@ -14,9 +15,14 @@ class MessageBoxNotifier final : public Notifier {
 
   void ShowInformation(const std::string& text) override;
   void ShowError(const std::string& text) override;
+  // The session is ending: a box opened from now on would wait for a user who has gone.
+  void EndSession() { ended_ = true; }
 
  private:
+  void Show(QMessageBox::Icon icon, const QString& caption, const std::string& text) const;
+
   QWidget* parent_;
+  bool ended_ = false;
 };
 
 }  // namespace korva

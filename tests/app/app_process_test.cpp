@@ -93,7 +93,9 @@ bool BlocksSigterm(const QProcess& process) {
 
 void EndAndExpectStatus0(QProcess& process, int signal) {
   kill(static_cast<pid_t>(process.processId()), signal);
-  ASSERT_TRUE(process.waitForFinished(10'000));
+  ASSERT_TRUE(process.waitForFinished(10'000))
+      << "the program started with " << process.arguments().join(" ").toStdString()
+      << " did not end; it said: " << process.readAllStandardError().toStdString();
   EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
 }

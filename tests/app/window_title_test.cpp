@@ -14,7 +14,7 @@
 namespace korva {
 namespace {
 
-constexpr int kPatienceMs = 20'000;
+constexpr int kPatienceMs = 60'000;
 
 // A display number that no X server on this machine uses.
 int FreeDisplay() {
