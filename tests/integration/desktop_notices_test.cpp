@@ -47,9 +47,21 @@ QDBusConnection SessionBus() {
   return QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("korva-notices-session"));
 }
 
-QDBusConnection BusAt(const QString& address) {
-  return QDBusConnection::connectToBus(address, QStringLiteral("korva-notices:") + address);
-}
+// A connection to the bus at an address, closed with the test, so that the D-Bus library lets go of
+// what it holds for it (an error answer no one read, say).
+class BusAt {
+ public:
+  explicit BusAt(const QString& address)
+      : connection_(QDBusConnection::connectToBus(address, QStringLiteral("korva-notices:") + address)) {}
+  ~BusAt() { QDBusConnection::disconnectFromBus(connection_.name()); }
+  BusAt(const BusAt&) = delete;
+  BusAt& operator=(const BusAt&) = delete;
+
+  const QDBusConnection& Connection() const { return connection_; }
+
+ private:
+  QDBusConnection connection_;
+};
 
 qint64 MillisecondsToPost(SessionBusNotices& notices) {
   QElapsedTimer timer;
@@ -101,9 +113,9 @@ TEST_F(DesktopNoticesTest, ANoticeReachesTheNotificationServiceAsOneNotifyCall) 
 
 // Nobody owns the notification service's name: the notice is lost, at once and without a word.
 TEST_F(DesktopNoticesTest, WithoutTheServiceAPostReturnsAtOnce) {
-  const QDBusConnection connection = BusAt(bus.Address());
-  ASSERT_TRUE(connection.isConnected());
-  SessionBusNotices notices(connection);
+  const BusAt connection(bus.Address());
+  ASSERT_TRUE(connection.Connection().isConnected());
+  SessionBusNotices notices(connection.Connection());
   EXPECT_LT(MillisecondsToPost(notices), kPostLimitMs);
 }
 
@@ -134,9 +146,9 @@ TEST_F(DesktopNoticesTest, TheProgramPostsAFaultOfTheDemoWhenAskedTo) {
 
 TEST(DesktopNoticesNoBusTest, WithoutASessionBusAPostReturnsAtOnce) {
   QTemporaryDir nowhere;
-  const QDBusConnection connection = BusAt("unix:path=" + nowhere.filePath("no-bus"));
-  ASSERT_FALSE(connection.isConnected());
-  SessionBusNotices notices(connection);
+  const BusAt connection("unix:path=" + nowhere.filePath("no-bus"));
+  ASSERT_FALSE(connection.Connection().isConnected());
+  SessionBusNotices notices(connection.Connection());
   EXPECT_LT(MillisecondsToPost(notices), kPostLimitMs);
 }
 
