@@ -34,6 +34,8 @@ std::vector<std::string> Arguments(int argc, char** argv) { return {argv + 1, ar
 void ShowWindow(korva::TMainTAVForm& window, const korva::WindowCommandLine& command,
                 korva::DesktopNotices& notices, const korva::InstanceListener& listener) {
   if (korva::PostsDesktopNotices(command)) window.PostAlertsTo(notices);
+  // Simulated or recorded readings would mix with the boat's own on its network unless asked for.
+  if (korva::IsLiveRun(command)) window.PublishToSignalKAsStored();
   if (command.demoScenario) window.ShowDemoScenario(QString::fromStdString(*command.demoScenario));
   QObject::connect(&listener, &korva::InstanceListener::BringToFrontRequested, &window,
                    &korva::TMainTAVForm::BringToFront);

@@ -18,6 +18,7 @@
 #include "display/widgets/lines_font.h"
 #include "history/window/trend_form.h"
 #include "settings/settings_form.h"
+#include "signalk/window/signalk_form.h"
 #include "support/support_address.h"
 #include "support/window/support_form.h"
 
@@ -110,6 +111,7 @@ void TMainTAVForm::FormCreate() {
   connect(&cycle_, &AcquisitionCycle::SampleReady, &logger_, &DataLogger::Take);
   connect(&cycle_, &AcquisitionCycle::SampleReady, this,
           [this](const TelemetrySample& sample) { trends_.Take(sample); });
+  connect(&cycle_, &AcquisitionCycle::SampleReady, &signalK_, &SignalKConnection::Publish);
   connect(&logger_, &DataLogger::Ended, this, &TMainTAVForm::DataLoggingEnded);
   connect(&cycle_, &AcquisitionCycle::PresenceChanged, this, &TMainTAVForm::FormResize);
 
@@ -148,11 +150,13 @@ void TMainTAVForm::CreateMenu() {
   DataLoggingTimeMenu->setCheckable(true);
   DataLoggingTimeMenu->setChecked(LogTimeOfRows(preferencesStore_));
   TrendsMenu = support->addAction(QStringLiteral("Trends"));
+  SignalKMenu = support->addAction(QStringLiteral("Signal K Server..."));
   support->addSeparator();
   AboutMenu = support->addAction(QStringLiteral("About"));
   connect(RemoteSupportMenu, &QAction::triggered, this, &TMainTAVForm::RemoteSupportMenuClick);
   connect(DataLoggingMenu, &QAction::triggered, this, &TMainTAVForm::DataLoggingMenuClick);
   connect(TrendsMenu, &QAction::triggered, this, &TMainTAVForm::TrendsMenuClick);
+  connect(SignalKMenu, &QAction::triggered, this, &TMainTAVForm::SignalKMenuClick);
   connect(DataLoggingTimeMenu, &QAction::toggled, this,
           [this](bool on) { SetLogTimeOfRows(preferencesStore_, on); });
   connect(Regulator1SettingsMenu, &QAction::triggered, this, &TMainTAVForm::Regulator1SettingsMenuClick);
@@ -170,6 +174,7 @@ void TMainTAVForm::CreateMenu() {
                                                     {DataLoggingMenu, "DataLoggingMenu"},
                                                     {DataLoggingTimeMenu, "DataLoggingTimeMenu"},
                                                     {TrendsMenu, "TrendsMenu"},
+                                                    {SignalKMenu, "SignalKMenu"},
                                                     {AboutMenu, "AboutMenu"},
                                                     {ExitMenu, "ExitMenu"}};
   for (const auto& [action, name] : names) action->setObjectName(QString::fromLatin1(name));
@@ -422,6 +427,17 @@ void TMainTAVForm::TrendsMenuClick() {
   trendForm_->show();
   trendForm_->raise();
   trendForm_->activateWindow();
+}
+
+void TMainTAVForm::PublishToSignalKAsStored() { signalK_.Apply(ReadSignalKPreference(preferencesStore_)); }
+
+// Like the about box, the preference touches neither the link nor the record: the readings go on, so
+// the form's status line can show the publishing as it stands.
+void TMainTAVForm::SignalKMenuClick() {
+  TSignalKForm form(ReadSignalKPreference(preferencesStore_), signalK_, this);
+  if (form.exec() != QDialog::Accepted) return;
+  SaveSignalKPreference(preferencesStore_, form.Chosen());
+  signalK_.Apply(form.Chosen());
 }
 
 // A request that comes after the window has closed (the session is ending) must not show it again.

@@ -17,6 +17,7 @@
 #include "platform/notifier.h"
 #include "preferences/preferences.h"
 #include "protocol/telemetry_sample.h"
+#include "signalk/signalk_connection.h"
 #include "support/support_conversation.h"
 #include "support/support_exchange.h"
 
@@ -53,12 +54,15 @@ class TMainTAVForm : public QMainWindow {
   void Regulator2SettingsMenuClick() { RegulatorSettingsCommand(2); }
   void RemoteSupportMenuClick();
   void TrendsMenuClick();
+  void SignalKMenuClick();
   void DataLoggingMenuClick();
   void AboutMenuClick();
   void ExitMenuClick();
   void FormResize();
   // From now on an alert in the status lines, or a link missing for long, is also posted to `notices`.
   void PostAlertsTo(DesktopNotices& notices) { desktopNotices_ = &notices; }
+  // Publishes to the Signal K server the user chose, if publishing is on.
+  void PublishToSignalKAsStored();
   // The status bar names the simulated Linkora's scenario.
   void ShowDemoScenario(const QString& scenario);
   // Another start of the program asked for this window: shown, raised and given the focus.
@@ -102,6 +106,7 @@ class TMainTAVForm : public QMainWindow {
   TrendHistory trends_;
   TTrendForm* trendForm_ = nullptr;
   AlertWatch alerts_;
+  SignalKConnection signalK_;
   DesktopNotices* desktopNotices_ = nullptr;
   WindowActivity activity_;
   bool closed_ = false;
@@ -114,6 +119,7 @@ class TMainTAVForm : public QMainWindow {
   QAction* DataLoggingMenu = nullptr;
   QAction* DataLoggingTimeMenu = nullptr;
   QAction* TrendsMenu = nullptr;
+  QAction* SignalKMenu = nullptr;
   QAction* AboutMenu = nullptr;
   QAction* ExitMenu = nullptr;
   QPlainTextEdit* PortMessagesMemo = nullptr;

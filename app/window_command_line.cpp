@@ -66,9 +66,11 @@ WindowCommandLine ParseWindowCommandLine(const std::vector<std::string>& argumen
   return command;
 }
 
-bool PostsDesktopNotices(const WindowCommandLine& command) {
-  return command.notify || (!command.demoScenario && command.replayFile.empty());
+bool IsLiveRun(const WindowCommandLine& command) {
+  return !command.demoScenario && command.replayFile.empty();
 }
+
+bool PostsDesktopNotices(const WindowCommandLine& command) { return command.notify || IsLiveRun(command); }
 
 std::string WindowUsage() {
   return "Usage: korva-tav [--demo[=" + sim::JoinedScenarioNames("|") +

@@ -26,6 +26,9 @@ struct WindowCommandLine {
 // needed; anything else but the demo and replay options is a usage error.
 WindowCommandLine ParseWindowCommandLine(const std::vector<std::string>& arguments);
 
+// Neither a demo nor a replay: the readings are the boat's own.
+bool IsLiveRun(const WindowCommandLine& command);
+
 // A live run posts desktop notifications; a demo or a replay only when asked with --notify, since
 // nothing on the boat is then amiss.
 bool PostsDesktopNotices(const WindowCommandLine& command);

@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "history/data_log_recording.h"
+#include "signalk/signalk_connection.h"
 #include "sim/scenario.h"
 
 namespace korva {
@@ -256,8 +257,7 @@ class Parser {
   }
 
   static std::optional<std::string> ParseServer(const std::string& text) {
-    const bool webSocket = text.starts_with("ws://") || text.starts_with("wss://");
-    if (!webSocket || text.find("://") + 3 == text.size()) return std::nullopt;
+    if (SignalKServerProblem(QString::fromStdString(text))) return std::nullopt;
     return text;
   }
 

@@ -57,10 +57,24 @@ void SavePreferences(QSettings& store, const Preferences& preferences) {
 
 namespace {
 const QString kLogTimeOfRowsKey = QStringLiteral("LogTimeOfRows");
+const QString kSignalKPublishKey = QStringLiteral("SignalKPublish");
+const QString kSignalKServerKey = QStringLiteral("SignalKServer");
+const QString kSignalKTokenKey = QStringLiteral("SignalKToken");
 }  // namespace
 
 bool LogTimeOfRows(const QSettings& store) { return store.value(kLogTimeOfRowsKey, false).toBool(); }
 
 void SetLogTimeOfRows(QSettings& store, bool on) { store.setValue(kLogTimeOfRowsKey, on); }
+
+SignalKPreference ReadSignalKPreference(const QSettings& store) {
+  return {store.value(kSignalKPublishKey, false).toBool(), store.value(kSignalKServerKey).toString(),
+          store.value(kSignalKTokenKey).toString()};
+}
+
+void SaveSignalKPreference(QSettings& store, const SignalKPreference& preference) {
+  store.setValue(kSignalKPublishKey, preference.Publish);
+  store.setValue(kSignalKServerKey, preference.Server);
+  store.setValue(kSignalKTokenKey, preference.Token);
+}
 
 }  // namespace korva

@@ -30,4 +30,16 @@ void SavePreferences(QSettings& store, const Preferences& preferences);
 bool LogTimeOfRows(const QSettings& store);
 void SetLogTimeOfRows(QSettings& store, bool on);
 
+// Where the window publishes its readings on the boat's network; off until the user turns it on.
+struct SignalKPreference {
+  bool Publish = false;
+  QString Server;  // ws://HOST:PORT or wss://HOST:PORT
+  QString Token;   // sent as a bearer token when not empty
+
+  bool operator==(const SignalKPreference&) const = default;
+};
+
+SignalKPreference ReadSignalKPreference(const QSettings& store);
+void SaveSignalKPreference(QSettings& store, const SignalKPreference& preference);
+
 }  // namespace korva

@@ -71,7 +71,9 @@ void SignalKPublisher::OnError() {
 }
 
 void SignalKPublisher::OnUnconnected() {
-  if (!retry_.isActive()) retry_.start(backoff_.Next());
+  if (retry_.isActive()) return;
+  retry_.start(backoff_.Next());
+  emit Unreachable();
 }
 
 }  // namespace korva

@@ -34,6 +34,8 @@ class SignalKPublisher : public QObject {
  signals:
   void Connected();
   void Disconnected();
+  // An attempt failed, or the connection was lost: the next attempt comes after the backoff's wait.
+  void Unreachable();
   // The server refused the connection (a token it does not accept): its reason, told once per publisher.
   void Refused(const QString& reason);
 

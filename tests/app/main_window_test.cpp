@@ -4,14 +4,19 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSettings>
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextCursor>
 #include <functional>
 #include <map>
@@ -31,6 +36,7 @@
 #include "tests/testkit/offline_platform.h"
 #include "tests/testkit/recording_notifier.h"
 #include "tests/testkit/scripted_hid.h"
+#include "tests/testkit/signalk_stream.h"
 
 namespace korva {
 namespace {
@@ -93,6 +99,7 @@ TEST_F(MainWindowTest, MenuAsTheUserFindsItAtStart) {
       {"DataLoggingMenu", "Start Data Logging"},
       {"DataLoggingTimeMenu", "Log the Time of Each Row"},
       {"TrendsMenu", "Trends"},
+      {"SignalKMenu", "Signal K Server..."},
       {"AboutMenu", "About"},
       {"ExitMenu", "Exit    "}};
   for (const auto& [name, caption] : captions) {
@@ -540,6 +547,53 @@ TEST_F(MainWindowTest, AnotherStartBringsTheWindowToTheFront) {
 TEST_F(MainWindowTest, TheWindowCarriesTheProgramsIcon) {
   EXPECT_FALSE(window.windowIcon().isNull());
   EXPECT_FALSE(window.windowIcon().pixmap(QSize(32, 32)).isNull());
+}
+
+// Fills the Signal K form that is open and presses OK.
+void ChooseSignalK(QWidget* form, bool publish, const QString& server) {
+  form->findChild<QCheckBox*>("PublishCheck")->setChecked(publish);
+  form->findChild<QLineEdit*>("ServerEdit")->setText(server);
+  form->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+}
+
+TEST_F(MainWindowTest, SignalKIsOffUntilChosenThenPublishesEachSampleAndIsRemembered) {
+  testkit::SignalKStream server;
+  server.Listen();
+  window.PublishToSignalKAsStored();
+  AcquireAndShow();
+  QTest::qWait(50);
+  EXPECT_TRUE(server.requests.empty());
+
+  // An address that cannot work keeps the form open and says why.
+  WhenModalOpens([&](QWidget* form) {
+    ChooseSignalK(form, true, "127.0.0.1:3000");
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(form->findChild<QLabel*>("ProblemLabel")->text().contains("ws://"));
+    ChooseSignalK(form, true, server.Address());
+  });
+  window.SignalKMenuClick();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return server.requests.size() == 1; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        AcquireAndShow();
+        return !server.messages.empty();
+      },
+      5000));
+  EXPECT_TRUE(server.messages.front().contains("electrical.batteries"));
+  EXPECT_EQ(ReadSignalKPreference(preferences), (SignalKPreference{true, server.Address(), ""}));
+
+  // The form shows how it stands, and turning it off stops the sending.
+  WhenModalOpens([&](QWidget* form) {
+    EXPECT_EQ(form->findChild<QLabel*>("StatusLabel")->text(), "Publishing to " + server.Address());
+    ChooseSignalK(form, false, server.Address());
+  });
+  window.SignalKMenuClick();
+  QTest::qWait(50);
+  const std::size_t sent = server.messages.size();
+  AcquireAndShow();
+  QTest::qWait(50);
+  EXPECT_EQ(server.messages.size(), sent);
+  EXPECT_FALSE(ReadSignalKPreference(preferences).Publish);
 }
 
 // Keeps the desktop notifications the window would post.

@@ -81,19 +81,25 @@ namespace korva {
 namespace {
 
 TEST(WindowCommandLineTest, OnlyALiveRunPostsDesktopNoticesUnlessAsked) {
-  const std::pair<std::vector<std::string>, bool> cases[] = {
-      {{}, true},
-      {{"--notify"}, true},
-      {{"--demo=faults"}, false},
-      {{"--demo=faults", "--notify"}, true},
-      {{"--notify", "--replay", "log.txt"}, true},
-      {{"--replay", "log.txt"}, false},
+  struct Case {
+    std::vector<std::string> arguments;
+    bool live;
+    bool posts;
   };
-  for (const auto& [arguments, posts] : cases) {
-    SCOPED_TRACE(testing::PrintToString(arguments));
-    const WindowCommandLine parsed = ParseWindowCommandLine(arguments);
+  const Case cases[] = {
+      {{}, true, true},
+      {{"--notify"}, true, true},
+      {{"--demo=faults"}, false, false},
+      {{"--demo=faults", "--notify"}, false, true},
+      {{"--notify", "--replay", "log.txt"}, false, true},
+      {{"--replay", "log.txt"}, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.arguments));
+    const WindowCommandLine parsed = ParseWindowCommandLine(c.arguments);
     ASSERT_EQ(parsed.action, Action::Run);
-    EXPECT_EQ(PostsDesktopNotices(parsed), posts);
+    EXPECT_EQ(IsLiveRun(parsed), c.live);
+    EXPECT_EQ(PostsDesktopNotices(parsed), c.posts);
   }
 }
 

@@ -89,5 +89,15 @@ TEST_F(PreferencesTest, AnUnusableStoreChangesNothing) {
   EXPECT_TRUE(store.allKeys().isEmpty());
 }
 
+TEST_F(PreferencesTest, SignalKIsOffUntilChosenAndKeepsAddressAndToken) {
+  EXPECT_EQ(ReadSignalKPreference(Store()), SignalKPreference{});
+  const SignalKPreference chosen{true, "ws://boat.local:3000", "token with spaces"};
+  {
+    QSettings store = Store();
+    SaveSignalKPreference(store, chosen);
+  }
+  EXPECT_EQ(ReadSignalKPreference(Store()), chosen);
+}
+
 }  // namespace
 }  // namespace korva

@@ -2,14 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <QHostAddress>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <QTest>
-#include <QWebSocketCorsAuthenticator>
-#include <QWebSocketServer>
 #include <memory>
+
+#include "tests/testkit/signalk_stream.h"
 
 namespace korva {
 namespace {
@@ -24,38 +23,13 @@ TelemetrySample BatterySample(float volts) {
   return sample;
 }
 
-// A stand-in stream that keeps the messages it receives and can go away and come back on its port.
-class StreamServer {
- public:
-  void Listen(quint16 port = 0) {
-    server_ = std::make_unique<QWebSocketServer>("stream", QWebSocketServer::NonSecureMode);
-    ASSERT_TRUE(server_->listen(QHostAddress::LocalHost, port));
-    QObject::connect(server_.get(), &QWebSocketServer::newConnection, [this] {
-      QWebSocket* client = server_->nextPendingConnection();
-      // The server does not own what it hands out; going away must close the connection as well.
-      client->setParent(server_.get());
-      requests.push_back(client->request());
-      QObject::connect(client, &QWebSocket::textMessageReceived,
-                       [this](const QString& text) { messages.push_back(text); });
-    });
-  }
-  void GoAway() { server_.reset(); }
-  quint16 Port() const { return server_->serverPort(); }
-
-  std::vector<QString> messages;
-  std::vector<QNetworkRequest> requests;
-
- private:
-  std::unique_ptr<QWebSocketServer> server_;
-};
-
 double SentVoltage(const QString& message) {
   const QJsonObject delta = QJsonDocument::fromJson(message.toUtf8()).object();
   return delta["updates"][0]["values"][0]["value"].toDouble();
 }
 
 TEST(SignalKPublisherTest, SendsADeltaPerSampleWithTheTokenAndComesBackAfterTheServerWentAway) {
-  StreamServer server;
+  testkit::SignalKStream server;
   server.Listen();
   const quint16 port = server.Port();
   SignalKPublisher publisher(QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(port)), "secret",
@@ -89,11 +63,10 @@ TEST(SignalKPublisherTest, SendsADeltaPerSampleWithTheTokenAndComesBackAfterTheS
 }
 
 TEST(SignalKPublisherTest, ARefusedHandshakeIsToldOnceWithTheServersReason) {
-  QWebSocketServer server("stream", QWebSocketServer::NonSecureMode);
-  QObject::connect(&server, &QWebSocketServer::originAuthenticationRequired,
-                   [](QWebSocketCorsAuthenticator* authenticator) { authenticator->setAllowed(false); });
-  ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
-  SignalKPublisher publisher(QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(server.serverPort())), "wrong",
+  testkit::SignalKStream server;
+  server.Listen();
+  server.RefuseEveryone();
+  SignalKPublisher publisher(QUrl(server.Address()), "wrong",
                              ReconnectBackoff(milliseconds{10}, milliseconds{10}));
   QSignalSpy refused(&publisher, &SignalKPublisher::Refused);
   publisher.Start();
