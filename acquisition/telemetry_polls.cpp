@@ -23,7 +23,13 @@ bool TelemetryPolls::PollVaruUsb() {
   if (!status || !status->LinkKept()) return LoseLink();
   const std::optional<VaruBlock> block = hidLink_.VaruReadBlock();
   if (!block) return LoseLink();
-  if ((*block)[0] == kTelemetryReplyKind) DecodeTelemetryFrame(FrameOf(*block), telemetry_);
+  // A block that is no telemetry frame (a late settings page, or noise) says nothing of the charging
+  // system: what the last frame said is no longer current.
+  if ((*block)[0] == kTelemetryReplyKind) {
+    DecodeTelemetryFrame(FrameOf(*block), telemetry_);
+  } else {
+    ClearValidity(telemetry_);
+  }
   // The settings transfers ride on the poll, after its frame.
   if (!settings_.ServeVaruRequests()) return LoseLink();
   return true;

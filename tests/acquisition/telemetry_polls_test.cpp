@@ -79,8 +79,10 @@ TEST_P(VaruPollTest, KeepsTheLinkOnlyForACompleteExchange) {
   const TelemetryRecord before = record;
   EXPECT_EQ(polls.PollVaruUsb(), GetParam().LinkKept);
   EXPECT_EQ(device->written.size(), GetParam().RequestsSent);
+  if (!GetParam().Decoded) {
+    EXPECT_FALSE(AnythingMeasured(record)) << "nothing stays marked as measured without a frame";
+  }
   if (!GetParam().LinkKept) {
-    EXPECT_FALSE(AnythingMeasured(record)) << "nothing stays marked as measured after a lost link";
     EXPECT_EQ(record.BatteryVoltage, before.BatteryVoltage) << "no zeros decoded from a failed exchange";
     EXPECT_EQ(record.Regulator1.Model, RegulatorModel::ZENA);
   }
