@@ -126,5 +126,24 @@ TEST_F(TelemetryPollsTest, ALostLegacyLinkForgetsWhatWasHeardBeforeIt) {
   EXPECT_FALSE(record.BatteryCurrentValid);
 }
 
+// A Linkora Varu that gave up its link is taken for the legacy model, and answers each legacy read with
+// an empty slot: such a link is given up once the bus has been empty for the freshness window.
+TEST_F(TelemetryPollsTest, ALegacyLinkOfEmptySlotsAloneIsGivenUpAfterTheFreshnessWindow) {
+  const auto pollEvery15MsFor = [this](milliseconds duration, std::initializer_list<std::uint8_t> answer) {
+    for (milliseconds elapsed{0}; elapsed < duration; elapsed += milliseconds{15}) {
+      device->Answer(answer);
+      if (!polls.PollLegacyUsb()) return false;
+      clock.Advance(milliseconds{15});
+    }
+    return true;
+  };
+  EXPECT_TRUE(pollEvery15MsFor(milliseconds{30'000}, {2, 14, 1, 2, 14, 40})) << "a bus that speaks";
+  EXPECT_TRUE(pollEvery15MsFor(kLegacyFreshnessWindow - milliseconds{15}, {2}));
+  EXPECT_FALSE(pollEvery15MsFor(milliseconds{15}, {2}));
+  EXPECT_FALSE(AnythingMeasured(record));
+  EXPECT_TRUE(pollEvery15MsFor(kLegacyFreshnessWindow - milliseconds{15}, {2}))
+      << "counted from the new link";
+}
+
 }  // namespace
 }  // namespace korva
