@@ -118,14 +118,18 @@ bool SettingsTransfer::ServeLegacyMessage(const BusMessage& message) {
         if (!send(kLegacySettingsByte, 0, Image[0])) return false;
       }
       return true;
+    // A regulator goes on with a transfer whose procedure has ended (broken by a lost link or a time-out):
+    // what it sends then must neither change the settings being edited nor draw more bytes into it.
     case kLegacySendSettings:
+      if (!requests_.ReadRequest1 || !readAsked_) return true;
       Image[index] = value;
       UnpackSettingsImage(Image, Settings);
-      if (readAsked_ && index == kLastIndex) readDone_ = true;
+      if (index == kLastIndex) readDone_ = true;
       return true;
     case kLegacySettingsByte:
+      if (!requests_.WriteRequest1 || !writeAsked_) return true;
       if (index == kLastIndex) {
-        writeDone_ = writeAsked_;
+        writeDone_ = true;
         return true;
       }
       return send(kLegacySettingsByte, static_cast<std::uint8_t>(index + 1), Image[index + 1]);

@@ -23,7 +23,13 @@ bool TelemetryPolls::PollVaruUsb() {
   if (!status || !status->LinkKept()) return LoseLink();
   const std::optional<VaruBlock> block = hidLink_.VaruReadBlock();
   if (!block) return LoseLink();
-  if ((*block)[0] == kTelemetryReplyKind) DecodeTelemetryFrame(FrameOf(*block), telemetry_);
+  // A block that is no telemetry frame (a late settings page, or noise) says nothing of the charging
+  // system: what the last frame said is no longer current.
+  if ((*block)[0] == kTelemetryReplyKind) {
+    DecodeTelemetryFrame(FrameOf(*block), telemetry_);
+  } else {
+    ClearValidity(telemetry_);
+  }
   // The settings transfers ride on the poll, after its frame.
   if (!settings_.ServeVaruRequests()) return LoseLink();
   return true;
@@ -33,8 +39,13 @@ bool TelemetryPolls::PollLegacyUsb() {
   telemetry_.Regulator1.Connected = false;
   const std::optional<BusMessage> message = hidLink_.LegacyReadMessage();
   if (!message) return LoseLink();
-  ClearForLegacyMessage(telemetry_);
   const Timestamp now = clock_.Now();
+  if (!legacyBusHeard_ || *message != BusMessage{}) legacyBusHeard_ = now;
+  // A Linkora Varu that gave up its link is taken for the legacy model at discovery, and answers the
+  // legacy read with empty slots only: a link that carries nothing else for the freshness window is
+  // looked for again.
+  if (now - *legacyBusHeard_ >= kLegacyFreshnessWindow) return LoseLink();
+  ClearForLegacyMessage(telemetry_);
   ApplyLegacyMessage(*message, now, telemetry_, lastHeard_);
   RefreshLegacyFreshness(lastHeard_, now, telemetry_);
   if (IsLegacySettingsMessage(*message) && !settings_.ServeLegacyMessage(*message)) return LoseLink();
@@ -56,6 +67,7 @@ bool TelemetryPolls::PollBluetooth() {
 bool TelemetryPolls::LoseLink() {
   ClearValidity(telemetry_);
   lastHeard_ = {};
+  legacyBusHeard_.reset();
   return false;
 }
 

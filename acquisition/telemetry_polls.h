@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "acquisition/settings_transfer.h"
 #include "link/hid_link.h"
 #include "link/serial_link.h"
@@ -34,6 +36,8 @@ class TelemetryPolls {
   TelemetryRecord& telemetry_;
   SettingsTransfer& settings_;
   LastHeard lastHeard_;
+  // When the legacy link last carried a message other than an empty slot, or came up.
+  std::optional<Timestamp> legacyBusHeard_;
 };
 
 }  // namespace korva

@@ -31,6 +31,8 @@ class BluetoothLinkora {
 
   // What goes back for the bytes that arrived just now; bytes other than the poll byte are ignored.
   std::vector<std::uint8_t> Answer(std::span<const std::uint8_t> received);
+  // From the next answer on.
+  void SetFault(BluetoothFault fault) { fault_ = fault; }
 
  private:
   void AppendAnswer(std::vector<std::uint8_t>& answers);

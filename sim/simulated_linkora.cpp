@@ -46,6 +46,9 @@ struct SimulatedLinkora::Shared {
       case AnswerFault::EndlessBusy:
         if (answer[0] == kVaruStatusCommand) answer[2] = 1;
         break;
+      case AnswerFault::LinkGivenUp:
+        if (answer[0] == kVaruStatusCommand) answer[1] = 0;
+        break;
       case AnswerFault::PagesWithheld:
         if (answer[0] == kVaruReadBlockCommand) answer[1] = 0;
         break;

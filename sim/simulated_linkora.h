@@ -27,6 +27,7 @@ enum class AnswerFault : std::uint8_t {
   Silence,               // output reports are taken, no input report ever comes
   Garbage,               // every answer is noise (the same noise on every run)
   EndlessBusy,           // the status answer reports busy for good
+  LinkGivenUp,           // the status answer's byte 1 is 0: the Linkora Varu gives up the link
   PagesWithheld,         // a settings page asked for never comes: the block is telemetry instead
   AcknowledgementsStop,  // the legacy regulator stops acknowledging the settings bytes written to it
 };

@@ -64,5 +64,26 @@ TEST_F(SettingsTransferLimitTest, ALinkLostMidTransferIsALostLink) {
   EXPECT_EQ(device->written[0][2], kFetchRegulator2Settings);
 }
 
+// A legacy regulator goes on with a transfer after its procedure has ended: neither its late
+// acknowledgement nor an image byte nobody asked for may write settings to it or change the image.
+TEST(LegacySettingsTransferTest, WhatTheRegulatorSendsAfterTheProcedureIsIgnored) {
+  testkit::ManualClock clock;
+  auto device = std::make_shared<testkit::HidScript>();
+  HidLink hid;
+  hid.Adopt(std::make_unique<testkit::ScriptedHidDevice>(device));
+  SettingsTransfer transfer{hid, clock};
+  transfer.Request({.WriteRequest1 = true});
+  device->Answer({1});
+  ASSERT_TRUE(transfer.ServeLegacyMessage({14, 4, 11, 0, 0}));  // the offer: byte 0 goes out
+  ASSERT_EQ(device->written.size(), 1u);
+  EXPECT_FALSE(transfer.Finish()) << "the procedure ends before the regulator acknowledged";
+
+  const SettingsImage image = transfer.Image;
+  EXPECT_TRUE(transfer.ServeLegacyMessage({14, 4, 12, 0, 0}));   // the late acknowledgement of byte 0
+  EXPECT_TRUE(transfer.ServeLegacyMessage({14, 4, 13, 5, 99}));  // an image byte
+  EXPECT_EQ(device->written.size(), 1u) << "no settings written outside a procedure";
+  EXPECT_EQ(transfer.Image, image);
+}
+
 }  // namespace
 }  // namespace korva

@@ -79,8 +79,10 @@ TEST_P(VaruPollTest, KeepsTheLinkOnlyForACompleteExchange) {
   const TelemetryRecord before = record;
   EXPECT_EQ(polls.PollVaruUsb(), GetParam().LinkKept);
   EXPECT_EQ(device->written.size(), GetParam().RequestsSent);
+  if (!GetParam().Decoded) {
+    EXPECT_FALSE(AnythingMeasured(record)) << "nothing stays marked as measured without a frame";
+  }
   if (!GetParam().LinkKept) {
-    EXPECT_FALSE(AnythingMeasured(record)) << "nothing stays marked as measured after a lost link";
     EXPECT_EQ(record.BatteryVoltage, before.BatteryVoltage) << "no zeros decoded from a failed exchange";
     EXPECT_EQ(record.Regulator1.Model, RegulatorModel::ZENA);
   }
@@ -122,6 +124,25 @@ TEST_F(TelemetryPollsTest, ALostLegacyLinkForgetsWhatWasHeardBeforeIt) {
   ASSERT_TRUE(polls.PollLegacyUsb());
   EXPECT_TRUE(record.Regulator1.Connected);
   EXPECT_FALSE(record.BatteryCurrentValid);
+}
+
+// A Linkora Varu that gave up its link is taken for the legacy model, and answers each legacy read with
+// an empty slot: such a link is given up once the bus has been empty for the freshness window.
+TEST_F(TelemetryPollsTest, ALegacyLinkOfEmptySlotsAloneIsGivenUpAfterTheFreshnessWindow) {
+  const auto pollEvery15MsFor = [this](milliseconds duration, std::initializer_list<std::uint8_t> answer) {
+    for (milliseconds elapsed{0}; elapsed < duration; elapsed += milliseconds{15}) {
+      device->Answer(answer);
+      if (!polls.PollLegacyUsb()) return false;
+      clock.Advance(milliseconds{15});
+    }
+    return true;
+  };
+  EXPECT_TRUE(pollEvery15MsFor(milliseconds{30'000}, {2, 14, 1, 2, 14, 40})) << "a bus that speaks";
+  EXPECT_TRUE(pollEvery15MsFor(kLegacyFreshnessWindow - milliseconds{15}, {2}));
+  EXPECT_FALSE(pollEvery15MsFor(milliseconds{15}, {2}));
+  EXPECT_FALSE(AnythingMeasured(record));
+  EXPECT_TRUE(pollEvery15MsFor(kLegacyFreshnessWindow - milliseconds{15}, {2}))
+      << "counted from the new link";
 }
 
 }  // namespace

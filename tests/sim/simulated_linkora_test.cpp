@@ -178,6 +178,15 @@ TEST_F(SimulatedLinkoraTest, EndlessBusyNeverClears) {
   EXPECT_EQ(Answer(Output(kStatus))[kAnswerByte1 + 1], 0);
 }
 
+TEST_F(SimulatedLinkoraTest, GivingUpTheLinkZeroesOnlyTheStatusAnswersIdentification) {
+  const HidReport healthyBlock = Answer(Output(kReadBlock));
+  linkora_.SetAnswerFault(AnswerFault::LinkGivenUp);
+  EXPECT_EQ(Answer(Output(kStatus))[kAnswerByte1], 0);
+  EXPECT_EQ(Answer(Output(kReadBlock)), healthyBlock) << "telemetry still flows";
+  linkora_.SetAnswerFault(AnswerFault::None);
+  EXPECT_EQ(Answer(Output(kStatus))[kAnswerByte1], 0xFF);
+}
+
 TEST_F(SimulatedLinkoraTest, FetchingSettingsShowsTheRegulatorsBusyBitForAWhile) {
   for (const auto& [code, busyBit] : {std::tuple{16, 0x10}, std::tuple{18, 0x40}}) {
     Answer(Output(kWriteBlock, {static_cast<std::uint8_t>(code)}));
