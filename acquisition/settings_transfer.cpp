@@ -104,8 +104,9 @@ SettingsTransfer::Wait SettingsTransfer::AwaitBlock(const std::function<bool(con
 // acknowledges each byte written, which is answered with the next. Only regulator #1 is on this link.
 bool SettingsTransfer::ServeLegacyMessage(const BusMessage& message) {
   const auto [node, type, subtype, index, value] = message;
-  const auto send = [this, node](std::uint8_t sub, std::uint8_t at, std::uint8_t byte) {
-    return hid_.LegacyWriteMessage(BusMessage{kLegacySettingsType, node, sub, at, byte});
+  // An init-capture, as clang 14 cannot capture a structured binding.
+  const auto send = [this, regulator = node](std::uint8_t sub, std::uint8_t at, std::uint8_t byte) {
+    return hid_.LegacyWriteMessage(BusMessage{kLegacySettingsType, regulator, sub, at, byte});
   };
   switch (subtype) {
     case kLegacyReadyForTransfer:
