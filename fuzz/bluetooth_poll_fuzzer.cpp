@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <thread>
 
 #include "acquisition/acquisition_cycle.h"
 #include "acquisition/linkora_session.h"
@@ -28,6 +29,9 @@ constexpr korva::fuzzing::TimeLimits kLimits{
     .Discovery = milliseconds{0},
     .Poll = korva::kSerialWriteTimeLimit + korva::fuzzing::Waited(korva::kSerialAnswerWaitSeconds),
     .Transfer = [](LinkKind, bool) { return milliseconds{0}; }};
+
+// The world and the session's serial link hold the opener; an open's worker holds it while it runs.
+constexpr long kOpenerOwners = 2;
 
 enum class Step : std::uint8_t {
   Tick,
@@ -66,6 +70,13 @@ struct BluetoothWorld {
     if (setup / 8 % 2 == 0) korva::testkit::BindLinkoraPort(ports);
     line.writeClock = &clock;
   }
+  // An open's worker lets go of the opener as the last thing it frees. Waiting for that keeps each
+  // input's allocations within the input, so libFuzzer sees no leak to look for.
+  ~BluetoothWorld() {
+    while (opener.use_count() > kOpenerOwners) std::this_thread::yield();
+  }
+  BluetoothWorld(const BluetoothWorld&) = delete;
+  BluetoothWorld& operator=(const BluetoothWorld&) = delete;
 
   void FailOpens(bool fail) {
     opener->errorCode = fail ? ENODEV : 0;
@@ -136,7 +147,8 @@ struct BluetoothWorld {
   std::shared_ptr<korva::testkit::ScriptedSerialOpener> opener =
       std::make_shared<korva::testkit::ScriptedSerialOpener>();
   korva::testkit::LineScript& line = *opener->line;
-  korva::LinkoraSession session{clock, korva::LinkPlatform{usb, radios, ports, messages, opener, kOpenTimeLimit}};
+  korva::LinkoraSession session{clock,
+                                korva::LinkPlatform{usb, radios, ports, messages, opener, kOpenTimeLimit}};
   korva::AcquisitionCycle cycle{session};
   korva::fuzzing::CycleDriver driver{clock, session, cycle, {LinkKind::None, LinkKind::Bluetooth}, kLimits};
 };

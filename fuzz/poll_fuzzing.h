@@ -102,11 +102,12 @@ class CycleDriver {
         limits_(limits),
         timer_(*cycle.findChild<QTimer*>("LocalDataAcquisitionTimer")) {
     clock_.onWait = [this] { AtWait(); };
-    QObject::connect(&cycle_, &AcquisitionCycle::SampleReady, &context_, [this](const TelemetrySample& sample) {
-      ++published_;
-      FUZZ_CHECK(sample.Link == session_.Link());
-      if (sample.Link == LinkKind::None) FUZZ_CHECK(NothingValid(sample.Record));
-    });
+    QObject::connect(&cycle_, &AcquisitionCycle::SampleReady, &context_,
+                     [this](const TelemetrySample& sample) {
+                       ++published_;
+                       FUZZ_CHECK(sample.Link == session_.Link());
+                       if (sample.Link == LinkKind::None) FUZZ_CHECK(NothingValid(sample.Record));
+                     });
     QObject::connect(&cycle_, &AcquisitionCycle::TickEnded, &context_, [this] { ++ticksEnded_; });
   }
   ~CycleDriver() { clock_.onWait = nullptr; }
@@ -119,8 +120,8 @@ class CycleDriver {
   void Tick() {
     ++ticks_;
     clock_.Advance(cycle_.Interval());
-    const auto limit = (session_.Link() == LinkKind::None ? limits_.Discovery : std::chrono::milliseconds{0}) +
-                       limits_.Poll;
+    const auto limit =
+        (session_.Link() == LinkKind::None ? limits_.Discovery : std::chrono::milliseconds{0}) + limits_.Poll;
     Timed(limit, [this] { AsTick([this] { cycle_.LocalDataAcquisitionTimerTimer(); }); });
   }
 
@@ -146,7 +147,9 @@ class CycleDriver {
   }
 
   // The event comes at the next wait of a tick; closing the session also at a transfer's wait.
-  void AtNextWait(std::uint8_t event) { pending_ = static_cast<WaitEvent>(event % std::uint8_t(WaitEvent::Count)); }
+  void AtNextWait(std::uint8_t event) {
+    pending_ = static_cast<WaitEvent>(event % std::uint8_t(WaitEvent::Count));
+  }
 
  private:
   template <typename Step>

@@ -32,10 +32,9 @@ constexpr milliseconds kBlockWritten = kExchange;
 constexpr milliseconds kAwaitedReply =
     korva::kSettingsReplyTimeLimit + Waited(korva::kSettingsRetrySeconds) + kExchange;
 constexpr int kSettingsPages = korva::kSendLastSettingsPage - korva::kSendFirstSettingsPage + 1;
-constexpr milliseconds kVaruRead = kVaruPoll + kBlockWritten + Waited(korva::kSettingsFetchWaitSeconds) +
-                                   kAwaitedReply +
-                                   kSettingsPages * (Waited(korva::kSettingsPageWaitSeconds) + kBlockWritten +
-                                                     kAwaitedReply);
+constexpr milliseconds kVaruRead =
+    kVaruPoll + kBlockWritten + Waited(korva::kSettingsFetchWaitSeconds) + kAwaitedReply +
+    kSettingsPages * (Waited(korva::kSettingsPageWaitSeconds) + kBlockWritten + kAwaitedReply);
 constexpr milliseconds kVaruWrite =
     kVaruPoll + kSettingsPages * (kBlockWritten + Waited(korva::kSettingsPageWaitSeconds)) + kBlockWritten;
 // Polls until the time is up and then once more: a message read and the reply it may take.
