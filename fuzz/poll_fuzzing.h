@@ -86,7 +86,8 @@ inline bool NothingValid(const TelemetryRecord& r) {
 
 // Runs the cycle's ticks one interval after the other, the settings transfers and the support poll as
 // the modal commands do (with the cycle paused), and holds the invariants after each:
-// - the link is one of the kinds this world can produce;
+// - the link is one of the kinds this world can produce, and the serial port is open just while it is
+//   the Bluetooth link;
 // - without a link, neither the session's record nor a published sample marks anything as measured;
 // - a step keeps the clock no longer than its stated limit;
 // - while a tick waits, the tick is running, the timer stands still, and calling the tick's slot or
@@ -180,6 +181,7 @@ class CycleDriver {
   void CheckState() const {
     const LinkKind link = session_.Link();
     FUZZ_CHECK(std::find(links_.begin(), links_.end(), link) != links_.end());
+    FUZZ_CHECK(session_.Serial().SerialHandleValid() == (link == LinkKind::Bluetooth));
     if (link == LinkKind::None) FUZZ_CHECK(NothingValid(session_.Telemetry()));
   }
 
