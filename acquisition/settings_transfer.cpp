@@ -27,6 +27,8 @@ void SettingsTransfer::Request(const SettingsRequests& requests) {
 bool SettingsTransfer::Finish() {
   const bool done = Done();
   requests_ = {};
+  // A legacy regulator still sending or acknowledging after the procedure is served no more.
+  readAsked_ = writeAsked_ = false;
   return done;
 }
 
@@ -119,14 +121,18 @@ bool SettingsTransfer::ServeLegacyMessage(const BusMessage& message) {
         if (!send(kLegacySettingsByte, 0, Image[0])) return false;
       }
       return true;
+    // Only a read or a write under way is served: a late or stray image byte must not change the image
+    // a write then stores, nor an acknowledgement send the regulator settings nobody asked to store.
     case kLegacySendSettings:
+      if (!readAsked_) return true;
       Image[index] = value;
       UnpackSettingsImage(Image, Settings);
-      if (readAsked_ && index == kLastIndex) readDone_ = true;
+      if (index == kLastIndex) readDone_ = true;
       return true;
     case kLegacySettingsByte:
+      if (!writeAsked_) return true;
       if (index == kLastIndex) {
-        writeDone_ = writeAsked_;
+        writeDone_ = true;
         return true;
       }
       return send(kLegacySettingsByte, static_cast<std::uint8_t>(index + 1), Image[index + 1]);
