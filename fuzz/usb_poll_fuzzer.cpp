@@ -1,6 +1,8 @@
 // The acquisition cycle on a Linkora over USB, legacy or Varu, whose every input report comes from the
 // fuzz input: any bytes, short or missing reports, failing writes, the device unplugged and plugged in
-// again, refused opens, settings transfers and the support poll between the ticks.
+// again, refused opens, settings transfers and the support poll between the ticks. Besides what every
+// poll harness checks, settings reach a regulator only while a write runs, and the image only changes
+// while a read runs.
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -9,7 +11,10 @@
 
 #include "acquisition/acquisition_cycle.h"
 #include "acquisition/linkora_session.h"
+#include "fuzz/fuzz_check.h"
 #include "fuzz/poll_fuzzing.h"
+#include "protocol/legacy_message.h"
+#include "protocol/regulator_settings.h"
 #include "tests/testkit/offline_platform.h"
 #include "tests/testkit/scripted_hid.h"
 
@@ -69,6 +74,19 @@ enum class Step : std::uint8_t {
   Count,
 };
 
+// Whether the report hands the device settings to store in a regulator: a legacy settings byte, a Varu
+// page to load, or the Varu's command to store what it loaded.
+bool CarriesSettings(const korva::HidReport& report) {
+  const std::uint8_t command = report[1];
+  if (command == korva::kLegacyWriteCommand) {
+    return report[2] == korva::kLegacySettingsType && report[4] == korva::kLegacySettingsByte;
+  }
+  const std::uint8_t block = report[2];
+  return command == korva::kVaruWriteBlockCommand &&
+         ((block >= korva::kLoadFirstSettingsPage && block <= korva::kLoadLastSettingsPage) ||
+          block == korva::kStoreRegulator1Settings || block == korva::kStoreRegulator2Settings);
+}
+
 korva::HidReport Report(korva::fuzzing::Script& script) {
   const std::vector<std::uint8_t> payload = script.Bytes(script.Byte() % korva::kHidReportSize);
   korva::HidReport report{};
@@ -86,6 +104,19 @@ struct UsbWorld {
   void Plug() {
     linkora = bus.Add(kLinkoraPath);
     linkora->readClock = &clock;
+    writesSeen = 0;
+  }
+
+  // Settings reach a regulator only while a write of them runs, and the image changes only while a read
+  // runs: a stray or late message of the regulator must not store settings nobody asked to store, nor
+  // change what the next write will store.
+  void CheckSettings(Step step) {
+    if (step != Step::ReadSettings) FUZZ_CHECK(session.Image() == image);
+    image = session.Image();
+    if (!linkora) return;
+    for (; writesSeen < linkora->written.size(); ++writesSeen) {
+      if (step != Step::WriteSettings) FUZZ_CHECK(!CarriesSettings(linkora->written[writesSeen]));
+    }
   }
 
   void Queue(const std::optional<korva::HidReport>& report, int count = 1) {
@@ -93,7 +124,13 @@ struct UsbWorld {
   }
 
   void Run(korva::fuzzing::Script& script) {
-    switch (static_cast<Step>(script.Byte() % static_cast<std::uint8_t>(Step::Count))) {
+    const auto step = static_cast<Step>(script.Byte() % static_cast<std::uint8_t>(Step::Count));
+    Take(step, script);
+    CheckSettings(step);
+  }
+
+  void Take(Step step, korva::fuzzing::Script& script) {
+    switch (step) {
       case Step::Tick:
         driver.Tick();
         break;
@@ -156,6 +193,8 @@ struct UsbWorld {
                                      {LinkKind::None, LinkKind::LegacyUsb, LinkKind::VaruUsb},
                                      {.Discovery = kExchange, .Poll = kVaruPoll, .Transfer = TransferLimit}};
   std::shared_ptr<korva::testkit::HidScript> linkora;  // null while unplugged
+  std::size_t writesSeen = 0;
+  korva::SettingsImage image{};
 };
 
 }  // namespace
