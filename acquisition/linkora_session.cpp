@@ -54,9 +54,12 @@ void LinkoraSession::RunLegacyTransfer() {
   } while (time_.Now() - start <= kLegacyTransferTime);
 }
 
+// Closed, the link is lost as in a poll: the record keeps nothing as measured, and values heard before
+// count as stale once the link is found again.
 void LinkoraSession::Close() {
   hid_.HidClose();
   serial_.CloseSerialPort();
+  polls_.LoseLink();
   link_ = LinkKind::None;
 }
 

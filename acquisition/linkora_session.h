@@ -51,7 +51,8 @@ class LinkoraSession {
   DiscoveryResult Discover();
   // Runs the poll of the present link; false when there is no link to poll.
   bool Poll();
-  // Closes both transports; the next discovery looks for the Linkora again.
+  // Closes both transports and loses the link as a failed poll does: nothing in the record stays marked
+  // as measured. The next discovery looks for the Linkora again.
   void Close();
 
   // Reads regulator 1 or 2 into Image() and Settings(), or writes Image() to it, over the USB link. True only

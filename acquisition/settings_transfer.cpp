@@ -27,6 +27,8 @@ void SettingsTransfer::Request(const SettingsRequests& requests) {
 bool SettingsTransfer::Finish() {
   const bool done = Done();
   requests_ = {};
+  // A legacy regulator still sending or acknowledging after the procedure is served no more.
+  readAsked_ = writeAsked_ = false;
   return done;
 }
 
@@ -104,8 +106,9 @@ SettingsTransfer::Wait SettingsTransfer::AwaitBlock(const std::function<bool(con
 // acknowledges each byte written, which is answered with the next. Only regulator #1 is on this link.
 bool SettingsTransfer::ServeLegacyMessage(const BusMessage& message) {
   const auto [node, type, subtype, index, value] = message;
-  const auto send = [this, node](std::uint8_t sub, std::uint8_t at, std::uint8_t byte) {
-    return hid_.LegacyWriteMessage(BusMessage{kLegacySettingsType, node, sub, at, byte});
+  // An init-capture, as clang 14 cannot capture a structured binding.
+  const auto send = [this, regulator = node](std::uint8_t sub, std::uint8_t at, std::uint8_t byte) {
+    return hid_.LegacyWriteMessage(BusMessage{kLegacySettingsType, regulator, sub, at, byte});
   };
   switch (subtype) {
     case kLegacyReadyForTransfer:
@@ -118,16 +121,16 @@ bool SettingsTransfer::ServeLegacyMessage(const BusMessage& message) {
         if (!send(kLegacySettingsByte, 0, Image[0])) return false;
       }
       return true;
-    // A regulator goes on with a transfer whose procedure has ended (broken by a lost link or a time-out):
-    // what it sends then must neither change the settings being edited nor draw more bytes into it.
+    // Only a read or a write under way is served: a late or stray image byte must not change the image
+    // a write then stores, nor an acknowledgement send the regulator settings nobody asked to store.
     case kLegacySendSettings:
-      if (!requests_.ReadRequest1 || !readAsked_) return true;
+      if (!readAsked_) return true;
       Image[index] = value;
       UnpackSettingsImage(Image, Settings);
       if (index == kLastIndex) readDone_ = true;
       return true;
     case kLegacySettingsByte:
-      if (!requests_.WriteRequest1 || !writeAsked_) return true;
+      if (!writeAsked_) return true;
       if (index == kLastIndex) {
         writeDone_ = true;
         return true;

@@ -26,10 +26,10 @@ class TelemetryPolls {
   bool PollVaruUsb();
   bool PollLegacyUsb();
   bool PollBluetooth();
-
- private:
+  // Leaves nothing in the record marked as measured, for a link that is gone; always false.
   bool LoseLink();
 
+ private:
   HidLink& hidLink_;
   SerialLink& serialLink_;
   Clock& clock_;

@@ -169,5 +169,55 @@ TEST_F(AcquisitionCycleTest, PausingDuringAWaitingTickKeepsTheCyclePaused) {
   EXPECT_FALSE(cycle.findChild<QTimer*>("LocalDataAcquisitionTimer")->isActive());
 }
 
+struct SessionCloseCase {
+  const char* Name;
+  LinkKind Link;
+  // Closed while a settings read waits between its polls, rather than between two ticks.
+  bool WhileSettingsReadWaits;
+};
+
+void PrintTo(const SessionCloseCase& c, std::ostream* out) { *out << c.Name; }
+
+class SessionCloseTest : public AcquisitionCycleTest, public testing::WithParamInterface<SessionCloseCase> {
+ protected:
+  // A Linkora on the given link whose regulator #1 is present at the first tick, and still at a poll after.
+  void Connect(LinkKind link) {
+    if (link == LinkKind::VaruUsb) PlugVaru(0b001, 2);
+    if (link == LinkKind::Bluetooth) PairBluetooth(0b001);
+    if (link != LinkKind::LegacyUsb) return;
+    auto linkora = backend.Add("/dev/hidraw0");
+    linkora->Answer({102, 0x00});
+    for (int i = 0; i < 2; ++i) linkora->Answer({2, 14, 1, 2, 14, 40});
+  }
+};
+
+// The window closes the session when it closes, also while a transfer waits in its event loop: the record
+// of a closed link keeps nothing as measured, as after a lost one.
+TEST_P(SessionCloseTest, LeavesNothingMeasured) {
+  Connect(GetParam().Link);
+  Tick();
+  ASSERT_EQ(session.Link(), GetParam().Link);
+  ASSERT_TRUE(session.Telemetry().Regulator1.Connected);
+
+  if (GetParam().WhileSettingsReadWaits) {
+    QTimer::singleShot(0, [this] { session.Close(); });
+    EXPECT_FALSE(session.ReadRegulatorSettings(1));
+  } else {
+    session.Close();
+  }
+  EXPECT_EQ(session.Link(), LinkKind::None);
+  TelemetryRecord nothingMeasured = session.Telemetry();
+  ClearValidity(nothingMeasured);
+  EXPECT_EQ(session.Telemetry(), nothingMeasured);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, SessionCloseTest,
+    testing::Values(SessionCloseCase{"VaruBetweenTicks", LinkKind::VaruUsb, false},
+                    SessionCloseCase{"LegacyBetweenTicks", LinkKind::LegacyUsb, false},
+                    SessionCloseCase{"BluetoothBetweenTicks", LinkKind::Bluetooth, false},
+                    SessionCloseCase{"LegacyWhileSettingsReadWaits", LinkKind::LegacyUsb, true}),
+    [](const auto& testCase) { return std::string(testCase.param.Name); });
+
 }  // namespace
 }  // namespace korva

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "protocol/legacy_message.h"
 #include "tests/testkit/manual_clock.h"
 #include "tests/testkit/scripted_hid.h"
 
@@ -64,26 +65,52 @@ TEST_F(SettingsTransferLimitTest, ALinkLostMidTransferIsALostLink) {
   EXPECT_EQ(device->written[0][2], kFetchRegulator2Settings);
 }
 
-// A legacy regulator goes on with a transfer after its procedure has ended: neither its late
-// acknowledgement nor an image byte nobody asked for may write settings to it or change the image.
-TEST(LegacySettingsTransferTest, WhatTheRegulatorSendsAfterTheProcedureIsIgnored) {
-  testkit::ManualClock clock;
-  auto device = std::make_shared<testkit::HidScript>();
-  HidLink hid;
-  hid.Adopt(std::make_unique<testkit::ScriptedHidDevice>(device));
-  SettingsTransfer transfer{hid, clock};
-  transfer.Request({.WriteRequest1 = true});
-  device->Answer({1});
-  ASSERT_TRUE(transfer.ServeLegacyMessage({14, 4, 11, 0, 0}));  // the offer: byte 0 goes out
-  ASSERT_EQ(device->written.size(), 1u);
-  EXPECT_FALSE(transfer.Finish()) << "the procedure ends before the regulator acknowledged";
+struct StrayLegacyMessageCase {
+  const char* Name;
+  SettingsRequests Requests;
+  // The regulator's offer of a transfer comes first, and the procedure has ended before the message.
+  bool Offered;
+  bool Finished;
+  std::uint8_t Subtype;
+};
 
+void PrintTo(const StrayLegacyMessageCase& c, std::ostream* out) { *out << c.Name; }
+
+class StrayLegacyMessageTest : public SettingsTransferLimitTest,
+                               public testing::WithParamInterface<StrayLegacyMessageCase> {};
+
+// A legacy regulator's image byte or acknowledgement that no read or write under way asked for changes
+// neither the image nor the regulator's settings: nothing is written back.
+TEST_P(StrayLegacyMessageTest, ChangesNothing) {
+  constexpr std::uint8_t kKtrNode = 14;
+  Answer({1}, 2);  // every legacy write taken
+  transfer.Request(GetParam().Requests);
+  if (GetParam().Offered) {
+    ASSERT_TRUE(transfer.ServeLegacyMessage({kKtrNode, kLegacySettingsType, kLegacyReadyForTransfer, 0, 0}));
+  }
+  if (GetParam().Finished) transfer.Finish();
+  const std::size_t written = device->written.size();
   const SettingsImage image = transfer.Image;
-  EXPECT_TRUE(transfer.ServeLegacyMessage({14, 4, 12, 0, 0}));   // the late acknowledgement of byte 0
-  EXPECT_TRUE(transfer.ServeLegacyMessage({14, 4, 13, 5, 99}));  // an image byte
-  EXPECT_EQ(device->written.size(), 1u) << "no settings written outside a procedure";
+
+  EXPECT_TRUE(transfer.ServeLegacyMessage({kKtrNode, kLegacySettingsType, GetParam().Subtype, 7, 0x5A}));
   EXPECT_EQ(transfer.Image, image);
+  EXPECT_EQ(device->written.size(), written);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Messages, StrayLegacyMessageTest,
+    testing::Values(
+        StrayLegacyMessageCase{"ImageByteWithoutARead", {}, false, false, kLegacySendSettings},
+        StrayLegacyMessageCase{"AcknowledgementWithoutAWrite", {}, false, false, kLegacySettingsByte},
+        StrayLegacyMessageCase{
+            "ImageByteDuringAWrite", {.WriteRequest1 = true}, true, false, kLegacySendSettings},
+        StrayLegacyMessageCase{
+            "ImageByteForRegulator2", {.ReadRequest2 = true}, true, false, kLegacySendSettings},
+        StrayLegacyMessageCase{
+            "ImageByteAfterTheRead", {.ReadRequest1 = true}, true, true, kLegacySendSettings},
+        StrayLegacyMessageCase{
+            "AcknowledgementAfterTheWrite", {.WriteRequest1 = true}, true, true, kLegacySettingsByte}),
+    [](const auto& testCase) { return std::string(testCase.param.Name); });
 
 }  // namespace
 }  // namespace korva

@@ -23,7 +23,7 @@ class DiscoveryTest : public testing::Test {
     testkit::BindLinkoraPort(ports);
   }
 
-  static constexpr BluetoothDeviceInfo kLinkora = testkit::kPairedLinkora;
+  static inline const BluetoothDeviceInfo kLinkora = testkit::kPairedLinkora;
 
   testkit::ManualClock clock;
   HidLink hid;

@@ -73,12 +73,12 @@ class ScriptedSerialOpener final : public SerialPortOpener {
 };
 
 // The Linkora Varu as a radio remembers it once paired.
-inline constexpr BluetoothDeviceInfo kPairedLinkora{.Name = kLinkoraBluetoothName,
-                                                    .Address = {0x56, 0x34, 0x12, 0xEF, 0xCD, 0xAB},
-                                                    .ClassOfDevice = 7936,
-                                                    .Connected = false,
-                                                    .Remembered = true,
-                                                    .Authenticated = true};
+inline const BluetoothDeviceInfo kPairedLinkora{.Name = kLinkoraBluetoothName,
+                                                .Address = {0x56, 0x34, 0x12, 0xEF, 0xCD, 0xAB},
+                                                .ClassOfDevice = 7936,
+                                                .Connected = false,
+                                                .Remembered = true,
+                                                .Authenticated = true};
 
 // The paired Linkora Varu's rfcomm port, bound at "/dev/rfcomm0".
 inline void BindLinkoraPort(MemoryKeyTree& ports) {

@@ -8,6 +8,7 @@
 
 #include "link/hid_device.h"
 #include "link/linkora_device.h"
+#include "platform/virtual_clock.h"
 
 namespace korva::testkit {
 
@@ -18,6 +19,10 @@ struct HidScript {
   int opens = 0;
   std::deque<std::optional<HidReport>> answers;  // nullopt: no input report arrives
   bool writesFail = false;
+  // Unplugged, the device fails every write and read at once, as an open handle to a gone device does.
+  bool unplugged = false;
+  // When set, a read that gets no report holds for its whole time limit on this clock.
+  VirtualClock* readClock = nullptr;
   std::vector<HidReport> written;
   int reads = 0;
   bool closed = false;
@@ -38,12 +43,14 @@ class ScriptedHidDevice final : public HidDevice {
   std::optional<HidAttributes> Attributes() override { return script_->attributes; }
   bool Write(const HidReport& report) override {
     script_->written.push_back(report);
-    return !script_->writesFail;
+    return !script_->writesFail && !script_->unplugged;
   }
-  bool Read(HidReport& report, std::chrono::milliseconds) override {
+  bool Read(HidReport& report, std::chrono::milliseconds timeLimit) override {
     ++script_->reads;
+    if (script_->unplugged) return false;
     if (script_->answers.empty() || !script_->answers.front()) {
       if (!script_->answers.empty()) script_->answers.pop_front();
+      if (script_->readClock != nullptr) script_->readClock->Advance(timeLimit);
       return false;
     }
     report = *script_->answers.front();
@@ -66,6 +73,14 @@ class ScriptedHidBackend final : public HidBackend {
     devices_.push_back({path, vendorId, productId});
     scripts_[path] = script;
     return script;
+  }
+  // The device leaves the bus: it is listed and opened no more, and its open handles fail.
+  void Unplug(const std::string& path) {
+    std::erase_if(devices_, [&path](const HidDeviceInfo& device) { return device.Path == path; });
+    const auto found = scripts_.find(path);
+    if (found == scripts_.end()) return;
+    found->second->unplugged = true;
+    scripts_.erase(found);
   }
   void FailEnumeration() { enumerationFails_ = true; }
   int Opens() const { return opens_; }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "link/serial_port.h"
+#include "platform/virtual_clock.h"
 
 namespace korva::testkit {
 
@@ -14,6 +15,9 @@ struct LineScript {
   std::vector<std::uint8_t> sent;
   std::vector<std::uint8_t> arrivingOnWait;
   bool readFails = false;
+  // A failing write takes nothing and sends nothing back; with a clock, it holds for its time limit.
+  bool writeFails = false;
+  VirtualClock* writeClock = nullptr;
 };
 
 class ScriptedSerialPort final : public SerialPort {
@@ -28,7 +32,11 @@ class ScriptedSerialPort final : public SerialPort {
     }
     return !line_->readFails;
   }
-  bool Write(std::uint8_t byte, std::chrono::milliseconds) override {
+  bool Write(std::uint8_t byte, std::chrono::milliseconds timeLimit) override {
+    if (line_->writeFails) {
+      if (line_->writeClock != nullptr) line_->writeClock->Advance(timeLimit);
+      return false;
+    }
     line_->sent.push_back(byte);
     line_->queue.insert(line_->queue.end(), line_->arrivingOnWait.begin(), line_->arrivingOnWait.end());
     return true;
