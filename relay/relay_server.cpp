@@ -2,7 +2,9 @@
 
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <iostream>
 
 #include "relay/boat_message.h"
@@ -101,6 +103,42 @@ std::vector<SettingsField> Edits(const httplib::Request& request) {
   return edits;
 }
 
+// A connection in memory: reads take the request bytes in turn, writes collect the answer.
+class MemoryStream final : public httplib::Stream {
+ public:
+  MemoryStream(std::string_view input, std::string address) : input_(input), address_(std::move(address)) {}
+
+  bool AtEnd() const { return input_.empty(); }
+  std::string& Written() { return output_; }
+
+  bool is_readable() const override { return true; }
+  bool is_writable() const override { return true; }
+  ssize_t read(char* bytes, size_t size) override {
+    const std::size_t count = std::min(size, input_.size());
+    std::memcpy(bytes, input_.data(), count);
+    input_.remove_prefix(count);
+    return static_cast<ssize_t>(count);
+  }
+  ssize_t write(const char* bytes, size_t size) override {
+    output_.append(bytes, size);
+    return static_cast<ssize_t>(size);
+  }
+  void get_remote_ip_and_port(std::string& ip, int& port) const override {
+    ip = address_;
+    port = 0;
+  }
+  void get_local_ip_and_port(std::string& ip, int& port) const override {
+    ip = "127.0.0.1";
+    port = 0;
+  }
+  socket_t socket() const override { return INVALID_SOCKET; }
+
+ private:
+  std::string_view input_;
+  std::string address_;
+  std::string output_;
+};
+
 }  // namespace
 
 RelayServer::RelayServer(RelayOptions options)
@@ -186,6 +224,15 @@ int RelayServer::Bind(const std::string& host, int port) {
 void RelayServer::Run() { server_.listen_after_bind(); }
 
 void RelayServer::Stop() { server_.stop(); }
+
+std::string RelayServer::Answer(std::string_view bytes, const std::string& address) {
+  MemoryStream stream(bytes, address);
+  bool closed = false;
+  bool served = true;
+  while (served && !closed && !stream.AtEnd())
+    served = server_.process_request(stream, false, closed, nullptr);
+  return std::move(stream.Written());
+}
 
 bool RelayServer::Limited(RateLimiter& limiter, const std::string& key, Response& response) {
   if (limiter.Allow(key)) return false;
