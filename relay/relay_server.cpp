@@ -242,6 +242,13 @@ bool RelayServer::Limited(RateLimiter& limiter, const std::string& key, Response
 }
 
 void RelayServer::Support(const Request& request, Response& response) {
+  // httplib answers HEAD from the GET routes, but a poll records the boat's message and takes the
+  // technician's: with no body to carry it, that message would be lost.
+  if (request.method == "HEAD") {
+    response.status = 405;
+    response.set_header("Allow", "GET");
+    return;
+  }
   const std::size_t question = request.target.find('?');
   if (question != std::string::npos && request.target.size() - question - 1 > kMaxQueryLength) {
     response.status = 414;
