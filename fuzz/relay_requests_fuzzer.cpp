@@ -462,7 +462,34 @@ class Visit {
       const std::string name = "field." + Either(names[in_.Choice(names.size())]);
       fields.emplace_back(name, Either(Whole()));
     }
-    Post("/api/conversations/" + Id() + "/" + action, fields);
+    const Request request = ConsolePost("/api/conversations/" + Id() + "/" + action, fields, false);
+    if (Send(request).Status == 200 && action == "send-settings") CheckSettingsWrite(request);
+  }
+
+  // The image an accepted write queued for the boat differs from the boat's own, as the program packs
+  // it (the filler bytes set), only in fields the request named: nothing else on the regulator may
+  // change behind the technician's back.
+  void CheckSettingsWrite(const Request& request) {
+    std::optional<StoredMessage> sent;
+    std::int64_t conversation = 0;
+    for (const StoredConversation& stored : store_.ConversationsSeenSince(since_))
+      for (StoredMessage& message : store_.Messages(stored.Id, 0))
+        if (!sent || message.Id > sent->Id) {
+          conversation = stored.Id;
+          sent = std::move(message);
+        }
+    FUZZ_CHECK(sent && sent->Origin == kOriginTechnician);
+    const auto boat = store_.LatestFromBoat(conversation, sent->Kind);
+    FUZZ_CHECK(boat.has_value());
+    auto before = DecodeSettingsImage(boat->Data);
+    const auto after = DecodeSettingsImage(sent->Data);
+    FUZZ_CHECK(before && after);
+    RegulatorSettings settings;
+    UnpackSettingsImage(*before, settings);
+    PackSettingsImage(settings, *before);
+    const std::string asked = PercentDecoded(request.Wire());
+    for (const SettingsChange& change : SettingsChanges(*before, *after))
+      FUZZ_CHECK(asked.find("field." + change.Name) != std::string::npos);
   }
 
   // The input's bytes as they come, one or more requests: the parser's part.
