@@ -343,6 +343,8 @@ void RelayServer::Act(const Request& request, Response& response) {
     const std::string text = request.get_param_value("text");
     if (text.empty() || text.size() > kMaxChatLine)
       return Fail(response, 400, "a chat line of 1 to 1000 characters");
+    // The program takes a message whose data is "nil" for no message: it would be delivered and lost.
+    if (text == kNoData) return Fail(response, 400, "the boat reads \"nil\" as no message");
     return ReportDeskResult(response, desk_.Chat(id, text));
   }
   const auto regulator = Regulator(request);
