@@ -52,6 +52,20 @@ std::string Lower(std::string text) {
   return text;
 }
 
+// %XX as the byte, as httplib reads a path.
+std::string PercentDecoded(std::string_view text) {
+  std::string decoded;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const bool escape = text[i] == '%' && i + 2 < text.size() &&
+                        std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
+                        std::isxdigit(static_cast<unsigned char>(text[i + 2]));
+    decoded +=
+        escape ? static_cast<char>(std::stoi(std::string(text.substr(i + 1, 2)), nullptr, 16)) : text[i];
+    i += escape ? 2 : 0;
+  }
+  return decoded;
+}
+
 struct Request {
   std::string Method = "GET";
   std::string Target;
@@ -68,7 +82,11 @@ struct Request {
     const std::size_t to = found->second.find_last_not_of(" \t");
     return from == std::string::npos ? std::string() : found->second.substr(from, to - from + 1);
   }
-  std::string Path() const { return Target.substr(0, Target.find('?')); }
+  // A boat's poll: the one GET that may change what the store holds.
+  bool Polls() const {
+    return Method == "GET" && PercentDecoded(Target.substr(0, Target.find('?'))) == "/support.php";
+  }
+  bool ToConsoleApi() const { return Target.starts_with("/api/"); }
   std::string Wire() const {
     std::string wire = Method + " " + Target + " " + Version + "\r\n";
     for (const auto& [name, value] : Headers) wire += name + ": " + value + "\r\n";
@@ -115,7 +133,8 @@ bool PayloadSafe(char c) {
          std::string_view("!$()*+-._").find(c) != std::string_view::npos;
 }
 
-// "<html><body>\n", the technician's message (kind, origin 1, payload-safe data) or "nil", "</body></html>".
+// "<html><body>\n", "nil" or the technician's message (kind, origin 1, payload-safe data) in a form the
+// program reads as a message, "</body></html>".
 bool IsBoatPage(std::string_view body) {
   constexpr std::string_view kHead = "<html><body>\n";
   constexpr std::string_view kTail = "</body></html>";
@@ -123,7 +142,7 @@ bool IsBoatPage(std::string_view body) {
   const std::string_view message = body.substr(kHead.size(), body.size() - kHead.size() - kTail.size());
   if (message == kNoData) return true;
   return message.size() >= 3 && message[0] >= '0' && message[0] <= '3' && message[1] == '1' &&
-         std::ranges::all_of(message.substr(2), PayloadSafe);
+         std::ranges::all_of(message.substr(2), PayloadSafe) && DecodeSupportReply(message, {}).has_value();
 }
 
 bool KnownStatus(int status) {
@@ -141,9 +160,8 @@ void CheckAnswer(const Answer& answer, const Request* request) {
   const bool asset = body == kConsolePage || body == kConsoleScript || body == kConsoleStyle;
   if (body.find('<') != std::string::npos) FUZZ_CHECK(asset || IsBoatPage(body));
   if (!request) return;
-  if (request->Path() == "/support.php" && request->Method == "GET" && answer.Status == 200)
-    FUZZ_CHECK(IsBoatPage(body));
-  if (request->Path().starts_with("/api/") && !body.empty()) {
+  if (request->Polls() && answer.Status == 200) FUZZ_CHECK(IsBoatPage(body));
+  if (request->ToConsoleApi() && !body.empty()) {
     FUZZ_CHECK(answer.Header("content-type") == "application/json");
     FUZZ_CHECK(body.front() == '{' && body.back() == '}');
   }
@@ -164,20 +182,6 @@ std::optional<std::string> GivenCsrf(const Answer& answer) {
   if (answer.Status != 200 || !answer.Body.starts_with(kKey)) return std::nullopt;
   const std::size_t end = answer.Body.find('"', kKey.size());
   return answer.Body.substr(kKey.size(), end - kKey.size());
-}
-
-// %XX as the byte, as httplib reads a path.
-std::string PercentDecoded(std::string_view text) {
-  std::string decoded;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const bool escape = text[i] == '%' && i + 2 < text.size() &&
-                        std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
-                        std::isxdigit(static_cast<unsigned char>(text[i + 2]));
-    decoded +=
-        escape ? static_cast<char>(std::stoi(std::string(text.substr(i + 1, 2)), nullptr, 16)) : text[i];
-    i += escape ? 2 : 0;
-  }
-  return decoded;
 }
 
 // Every byte but letters and digits as %XX.
@@ -424,8 +428,10 @@ class Visit {
     Request request{.Method = meant ? "POST" : Method("POST"), .Target = target};
     const std::string origin =
         meant ? kOrigin : Pick<std::string>({kOrigin, "https://" + kHost, "http://evil.example"});
-    for (const auto& header : {part("Host", kHost), part("Cookie", "korva_console=" + console_),
-                               part("Origin", origin), part("X-CSRF-Token", csrf_)})
+    // An earlier session's cookie or token now and then, so that no token serves another session.
+    for (const auto& header :
+         {part("Host", kHost), part("Cookie", "korva_console=" + Recent(consoles_, meant)),
+          part("Origin", origin), part("X-CSRF-Token", Recent(tokens_, meant))})
       if (header) request.Headers.push_back(*header);
     std::string body;
     for (const auto& [name, value] : fields)
@@ -504,16 +510,29 @@ class Visit {
 
   std::string Address() { return Pick<std::string>({"192.0.2.1", "192.0.2.2", "2001:db8::7"}); }
 
-  // A POST may act only with a token the relay handed out and an origin naming the host it was sent to.
+  // The newest of `values` unless the input picks an earlier one.
+  std::string Recent(const std::vector<std::string>& values, bool newest) {
+    if (values.empty()) return {};
+    return values[values.size() - 1 - (newest ? 0 : in_.Choice(values.size()))];
+  }
+
+  static std::string SessionCookie(const Request& request) {
+    constexpr std::string_view kPrefix = "korva_console=";
+    const std::string cookie = request.Header("Cookie");
+    return cookie.starts_with(kPrefix) ? cookie.substr(kPrefix.size()) : std::string();
+  }
+
+  // A POST may act only with the token of the session its cookie names and an origin naming the host
+  // it was sent to.
   bool Guarded(const Request& request) const {
+    const auto csrf = csrfOf_.find(SessionCookie(request));
     const std::string host = request.Header("Host");
     const std::string origin = request.Header("Origin");
-    return std::ranges::find(tokens_, request.Header("X-CSRF-Token")) != tokens_.end() && !host.empty() &&
+    return csrf != csrfOf_.end() && request.Header("X-CSRF-Token") == csrf->second && !host.empty() &&
            (origin == "http://" + host || origin == "https://" + host);
   }
 
   Answer Send(const Request& request) {
-    const bool poll = request.Method == "GET" && PercentDecoded(request.Path()) == "/support.php";
     const bool unguarded = request.Method == "POST" && !Guarded(request);
     const Footprint before = Measure(store_, since_);
     const std::string written = relay_.Answer(request.Wire(), Address());
@@ -532,17 +551,22 @@ class Visit {
     }
     const Footprint after = Measure(store_, since_);
     if (unguarded) FUZZ_CHECK(answer->Status != 200 && after.FromTechnician == before.FromTechnician);
-    if (!poll && request.Method != "POST" && alone) FUZZ_CHECK(after == before);
-    Remember(*answer);
+    if (!request.Polls() && request.Method != "POST" && alone) FUZZ_CHECK(after == before);
+    Remember(*answer, request);
     return *answer;
   }
 
-  void Remember(const Answer& answer) {
+  // A session answer's token belongs to the session it sets, or else to the one the request named.
+  void Remember(const Answer& answer, const Request& request) {
     if (const auto cookie = GivenCookie(answer, "korva_boat")) boats_.push_back(*cookie);
-    if (const auto cookie = GivenCookie(answer, "korva_console")) console_ = *cookie;
+    const auto session = GivenCookie(answer, "korva_console");
+    if (session) {
+      console_ = *session;
+      consoles_.push_back(*session);
+    }
     if (const auto csrf = GivenCsrf(answer)) {
-      csrf_ = *csrf;
       tokens_.push_back(*csrf);
+      csrfOf_[session ? *session : SessionCookie(request)] = *csrf;
     }
   }
 
@@ -551,9 +575,10 @@ class Visit {
   Store& store_;
   Millis& now_;
   const Millis since_;
-  std::string console_;
-  std::string csrf_;
+  std::string console_;  // the newest session cookie
+  std::vector<std::string> consoles_;
   std::vector<std::string> tokens_;
+  std::map<std::string, std::string> csrfOf_;  // session cookie to its token
   std::vector<std::string> boats_;
 };
 
