@@ -6,8 +6,6 @@
 // program's form, no page carries what a boat sent unescaped, console answers are JSON, a POST without a
 // session's CSRF token and the console's origin changes nothing, and only a boat's GET poll or an
 // accepted console POST changes what the store holds.
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -406,7 +404,8 @@ class Visit {
 
   void ConsoleGet(const std::string& target) {
     Request request{.Method = Method("GET"), .Target = target};
-    request.Headers = {{"Host", Either(kHost)}, {"Cookie", "korva_console=" + Either(console_)}};
+    request.Headers = {{"Host", Either(kHost)},
+                       {"Cookie", "korva_console=" + Either(Recent(consoles_, true))}};
     AddExtras(request);
     Send(request);
   }
@@ -504,6 +503,7 @@ class Visit {
     const Footprint before = Measure(store_, since_);
     const std::string written = relay_.Answer(bytes, Address());
     std::string_view wire = written;
+    // Their methods unknown, only the first answer is read, and as one without a body.
     if (const auto answer = TakeAnswer(wire, true)) CheckAnswer(*answer, nullptr);
     FUZZ_CHECK(Measure(store_, since_).FromTechnician == before.FromTechnician);
   }
@@ -560,10 +560,7 @@ class Visit {
   void Remember(const Answer& answer, const Request& request) {
     if (const auto cookie = GivenCookie(answer, "korva_boat")) boats_.push_back(*cookie);
     const auto session = GivenCookie(answer, "korva_console");
-    if (session) {
-      console_ = *session;
-      consoles_.push_back(*session);
-    }
+    if (session) consoles_.push_back(*session);
     if (const auto csrf = GivenCsrf(answer)) {
       tokens_.push_back(*csrf);
       csrfOf_[session ? *session : SessionCookie(request)] = *csrf;
@@ -575,7 +572,6 @@ class Visit {
   Store& store_;
   Millis& now_;
   const Millis since_;
-  std::string console_;  // the newest session cookie
   std::vector<std::string> consoles_;
   std::vector<std::string> tokens_;
   std::map<std::string, std::string> csrfOf_;  // session cookie to its token
