@@ -2,7 +2,9 @@
 
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <iostream>
 
 #include "relay/boat_message.h"
@@ -101,6 +103,42 @@ std::vector<SettingsField> Edits(const httplib::Request& request) {
   return edits;
 }
 
+// A connection in memory: reads take the request bytes in turn, writes collect the answer.
+class MemoryStream final : public httplib::Stream {
+ public:
+  MemoryStream(std::string_view input, std::string address) : input_(input), address_(std::move(address)) {}
+
+  bool AtEnd() const { return input_.empty(); }
+  std::string& Written() { return output_; }
+
+  bool is_readable() const override { return true; }
+  bool is_writable() const override { return true; }
+  ssize_t read(char* bytes, size_t size) override {
+    const std::size_t count = std::min(size, input_.size());
+    std::memcpy(bytes, input_.data(), count);
+    input_.remove_prefix(count);
+    return static_cast<ssize_t>(count);
+  }
+  ssize_t write(const char* bytes, size_t size) override {
+    output_.append(bytes, size);
+    return static_cast<ssize_t>(size);
+  }
+  void get_remote_ip_and_port(std::string& ip, int& port) const override {
+    ip = address_;
+    port = 0;
+  }
+  void get_local_ip_and_port(std::string& ip, int& port) const override {
+    ip = "127.0.0.1";
+    port = 0;
+  }
+  socket_t socket() const override { return INVALID_SOCKET; }
+
+ private:
+  std::string_view input_;
+  std::string address_;
+  std::string output_;
+};
+
 }  // namespace
 
 RelayServer::RelayServer(RelayOptions options)
@@ -187,6 +225,15 @@ void RelayServer::Run() { server_.listen_after_bind(); }
 
 void RelayServer::Stop() { server_.stop(); }
 
+std::string RelayServer::Answer(std::string_view bytes, const std::string& address) {
+  MemoryStream stream(bytes, address);
+  bool closed = false;
+  bool served = true;
+  while (served && !closed && !stream.AtEnd())
+    served = server_.process_request(stream, false, closed, nullptr);
+  return std::move(stream.Written());
+}
+
 bool RelayServer::Limited(RateLimiter& limiter, const std::string& key, Response& response) {
   if (limiter.Allow(key)) return false;
   response.status = 429;
@@ -195,6 +242,13 @@ bool RelayServer::Limited(RateLimiter& limiter, const std::string& key, Response
 }
 
 void RelayServer::Support(const Request& request, Response& response) {
+  // httplib answers HEAD from the GET routes, but a poll records the boat's message and takes the
+  // technician's: with no body to carry it, that message would be lost.
+  if (request.method == "HEAD") {
+    response.status = 405;
+    response.set_header("Allow", "GET");
+    return;
+  }
   const std::size_t question = request.target.find('?');
   if (question != std::string::npos && request.target.size() - question - 1 > kMaxQueryLength) {
     response.status = 414;
@@ -289,6 +343,8 @@ void RelayServer::Act(const Request& request, Response& response) {
     const std::string text = request.get_param_value("text");
     if (text.empty() || text.size() > kMaxChatLine)
       return Fail(response, 400, "a chat line of 1 to 1000 characters");
+    // The program takes a message whose data is "nil" for no message: it would be delivered and lost.
+    if (text == kNoData) return Fail(response, 400, "the boat reads \"nil\" as no message");
     return ReportDeskResult(response, desk_.Chat(id, text));
   }
   const auto regulator = Regulator(request);

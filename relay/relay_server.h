@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "relay/clock.h"
 #include "relay/console_sessions.h"
@@ -40,9 +41,20 @@ class RelayServer {
   void Run();
   void Stop();
 
+  // Serves the HTTP requests in `bytes` one after another, as a kept-alive connection from `address`
+  // would bring them, and returns what is written back: the whole of the request handling, httplib's
+  // parser included, without a socket, so a fuzz harness can drive it fast.
+  std::string Answer(std::string_view bytes, const std::string& address);
+
  private:
   using Request = httplib::Request;
   using Response = httplib::Response;
+
+  // httplib's server, with the step that serves one request from a stream open to the relay.
+  class HttpServer : public httplib::Server {
+   public:
+    using Server::process_request;
+  };
 
   void Configure();
   void Route();
@@ -68,7 +80,7 @@ class RelayServer {
   RateLimiter newConversations_;
   RateLimiter boatPolls_;
   RateLimiter signIns_;
-  httplib::Server server_;
+  HttpServer server_;
   socket_t listeningSocket_ = -1;
 };
 

@@ -111,13 +111,21 @@ TEST_F(ConsoleTest, TextFromEitherSideReachesTheConsoleAsJsonTextNeverAsMarkup) 
   EXPECT_EQ(boat.Send(SupportMessage{KindTelemetry, kOriginProgram, ""}), "21__script__b__amp_");
 }
 
-TEST_F(ConsoleTest, AChatLineMustHoldOneToAThousandCharacters) {
+TEST_F(ConsoleTest, AChatLineMustHoldOneToAThousandCharactersTheBoatReadsAsAMessage) {
   Boat boat(relay_->Port());
   boat.Send(SupportMessage{KindTelemetry, kOriginProgram, ""});
   const std::string chat = "/api/conversations/" + std::to_string(NewestConversation()) + "/chat";
-  EXPECT_EQ(Status(technician_->Post(chat, {{"text", ""}})), 400);
-  EXPECT_EQ(Status(technician_->Post(chat, {{"text", std::string(1001, 'x')}})), 400);
-  EXPECT_EQ(Status(technician_->Post(chat, {{"text", std::string(1000, 'x')}})), 200);
+  struct Case {
+    std::string text;
+    int status;
+  };
+  const Case cases[] = {
+      {"", 400},     {std::string(1001, 'x'), 400}, {"nil", 400},  // the program's word for no message
+      {"nil?", 200}, {std::string(1000, 'x'), 200},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(Status(technician_->Post(chat, {{"text", c.text}})), c.status) << c.text;
+  EXPECT_EQ(boat.Send(SupportMessage{KindTelemetry, kOriginProgram, ""}), "21nil_");
   EXPECT_EQ(Status(technician_->Post("/api/conversations/999/chat", {{"text", "x"}})), 404);
 }
 

@@ -42,6 +42,19 @@ TEST_F(SupportPageTest, ThePageHasTheProgramsFormAndCarriesOneMessageAPollOldest
   EXPECT_FALSE(boat.Opened()) << "the conversation went on all along";
 }
 
+TEST_F(SupportPageTest, AHeadRequestWithTheBoatsCookieLeavesTheWaitingMessageForItsNextPoll) {
+  Boat boat(relay_->Port());
+  boat.Send(kKeepAlive);
+  const std::string chat = "/api/conversations/" + std::to_string(NewestConversation()) + "/chat";
+  ASSERT_EQ(technician_->Post(chat, {{"text", "Still there?"}})->status, 200);
+  httplib::Client client("127.0.0.1", relay_->Port());
+  const auto head = client.Head("/support.php?data=00nil", {{"Cookie", "korva_boat=" + boat.Cookie()}});
+  ASSERT_TRUE(head);
+  EXPECT_EQ(head->status, 405);
+  EXPECT_EQ(head->get_header_value("Allow"), "GET");
+  EXPECT_EQ(boat.Send(kKeepAlive), "21Still_there_");
+}
+
 TEST_F(SupportPageTest, WhileATechnicianIsAtTheConsoleAnIdlePollIsKeptAlive) {
   Boat boat(relay_->Port());
   EXPECT_EQ(boat.Send(kKeepAlive), "nil") << "nobody has looked at the console yet";
