@@ -5,9 +5,9 @@
 #include <QDir>
 #include <QFile>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <optional>
 
 #include "fuzz/fuzz_check.h"
@@ -38,16 +38,14 @@ std::optional<Preferences> Load(TemperatureUnit unit) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // The store lives where the program's would, under a configuration folder of this run's own; in
   // memory where there is a place for it, as every input is written and synced more than once.
   const QString base =
       QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm") : QDir::tempPath();
-  static QByteArray folder = base.toLocal8Bit() + "/korva-preferences-fuzz-XXXXXX";
-  FUZZ_CHECK(mkdtemp(folder.data()) != nullptr);
-  qputenv("XDG_CONFIG_HOME", folder);
-  FUZZ_CHECK(QDir(QString::fromLocal8Bit(folder)).mkpath(QStringLiteral("Brindale")));
-  static QCoreApplication application(*argc, *argv);
+  static QTemporaryDir folder(base + QStringLiteral("/korva-preferences-fuzz-XXXXXX"));
+  FUZZ_CHECK(folder.isValid() && QDir(folder.path()).mkpath(QStringLiteral("Brindale")));
+  qputenv("XDG_CONFIG_HOME", folder.path().toLocal8Bit());
   QCoreApplication::setOrganizationName(QStringLiteral("Brindale"));
   QCoreApplication::setApplicationName(QStringLiteral("TAV"));
   return 0;
