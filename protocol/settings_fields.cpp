@@ -70,8 +70,10 @@ bool ParseDecimal(std::string_view text, float& value) {
   const auto result = std::from_chars(text.data(), text.data() + text.size(), parsed);
   if (text.empty() || result.ec != std::errc{} || result.ptr != text.data() + text.size()) return false;
   const double hundredths = std::round(parsed * 100.0);
-  if (std::fabs(parsed * 100.0 - hundredths) > 1e-6 || parsed < 0 || parsed >= 256) return false;
-  value = static_cast<float>(hundredths / 100.0);
+  // Written so that "nan" fails the range too.
+  if (std::fabs(parsed * 100.0 - hundredths) > 1e-6 || !(parsed >= 0 && parsed < 256)) return false;
+  // "-0" is zero, and shows and travels as zero.
+  value = static_cast<float>(std::fabs(hundredths) / 100.0);
   return true;
 }
 

@@ -47,6 +47,8 @@ TEST(SettingsFieldsTest, AFieldIsSetOnlyFromAValueItCanHold) {
       {"Profiles[1].BulkVoltage", "-1", false, "0.00"},
       {"Profiles[1].BulkVoltage", "256", false, "0.00"},
       {"Profiles[1].BulkVoltage", "fourteen", false, "0.00"},
+      {"Profiles[1].BulkVoltage", "nan", false, "0.00"},
+      {"Profiles[1].BulkVoltage", "-0", true, "0.00"},
       {"BatteryBankSize", "600", true, "600"},
       {"BatteryBankSize", "65536", false, "0"},
       {"SystemVoltage", "256", false, "0"},
