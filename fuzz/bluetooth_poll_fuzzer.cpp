@@ -83,7 +83,7 @@ struct BluetoothWorld {
     opener->errorText = fail ? "No such device" : "";
   }
 
-  void Run(korva::fuzzing::Script& script) {
+  void Run(FuzzInput& script) {
     switch (static_cast<Step>(script.Byte() % static_cast<std::uint8_t>(Step::Count))) {
       case Step::Tick:
         driver.Tick();
@@ -161,8 +161,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  korva::fuzzing::Script script{data, size};
+  FuzzInput script{data, size};
   BluetoothWorld world{script.Byte()};
-  while (!script.Done() && world.driver.TicksLeft()) world.Run(script);
+  while (!script.Empty() && world.driver.TicksLeft()) world.Run(script);
   return 0;
 }

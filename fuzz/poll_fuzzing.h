@@ -18,30 +18,10 @@
 #include "acquisition/acquisition_cycle.h"
 #include "acquisition/linkora_session.h"
 #include "fuzz/fuzz_check.h"
+#include "fuzz/fuzz_input.h"
 #include "platform/virtual_clock.h"
 
 namespace korva::fuzzing {
-
-// The fuzz input read front to back, so that a seed reads as the script it is; zeros once it ends.
-class Script {
- public:
-  Script(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
-
-  bool Done() const { return at_ == size_; }
-  std::uint8_t Byte() { return Done() ? 0 : data_[at_++]; }
-  // Up to `count` bytes, fewer when the input ends first.
-  std::vector<std::uint8_t> Bytes(std::size_t count) {
-    const std::size_t taken = std::min(count, size_ - at_);
-    std::vector<std::uint8_t> bytes(data_ + at_, data_ + at_ + taken);
-    at_ += taken;
-    return bytes;
-  }
-
- private:
-  const std::uint8_t* data_;
-  std::size_t size_;
-  std::size_t at_ = 0;
-};
 
 // Virtual time whose waits first run what the harness hooked in, as the real clock's nested event
 // loop runs whatever handlers are due.

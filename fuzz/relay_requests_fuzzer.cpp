@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_check.h"
+#include "fuzz/fuzz_input.h"
 #include "protocol/settings_fields.h"
 #include "protocol/support_message.h"
 #include "protocol/telemetry_frame.h"
@@ -238,35 +239,24 @@ Footprint Measure(Store& store, Millis since) {
 // run out chooses 0, the ordinary choice, and reads empty texts.
 class Input {
  public:
-  explicit Input(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+  explicit Input(std::span<const std::uint8_t> bytes) : input_(bytes.data(), bytes.size()) {}
 
-  bool Empty() const { return bytes_.empty(); }
+  bool Empty() const { return input_.Empty(); }
   std::size_t Choice(std::size_t count) {
-    if (bytes_.empty()) return 0;
-    const auto byte = static_cast<std::uint8_t>(bytes_.front() - '0');
-    bytes_ = bytes_.subspan(1);
-    return byte % count;
+    if (input_.Empty()) return 0;
+    return static_cast<std::uint8_t>(input_.Byte() - '0') % count;
   }
-  std::string Text() { return Until('\n'); }
-  std::string Raw() { return Until('\0'); }
+  std::string Text() { return std::string(input_.Until('\n')); }
+  std::string Raw() { return std::string(input_.Until('\0')); }
+  // Exactly `count` bytes, zeros where the input has run out.
   std::vector<std::uint8_t> Bytes(std::size_t count) {
-    std::vector<std::uint8_t> taken(count);
-    const std::size_t available = std::min(count, bytes_.size());
-    std::copy_n(bytes_.begin(), available, taken.begin());
-    bytes_ = bytes_.subspan(available);
+    std::vector<std::uint8_t> taken = input_.Bytes(count);
+    taken.resize(count);
     return taken;
   }
 
  private:
-  std::string Until(std::uint8_t end) {
-    const auto found = std::ranges::find(bytes_, end);
-    std::string text(found - bytes_.begin(), '\0');
-    std::copy(bytes_.begin(), found, reinterpret_cast<std::uint8_t*>(text.data()));
-    bytes_ = bytes_.subspan(std::min<std::size_t>(text.size() + 1, bytes_.size()));
-    return text;
-  }
-
-  std::span<const std::uint8_t> bytes_;
+  FuzzInput input_;
 };
 
 // One visit: a technician's console and boats, their cookies and tokens as the relay handed them out.

@@ -87,7 +87,7 @@ bool CarriesSettings(const korva::HidReport& report) {
           block == korva::kStoreRegulator1Settings || block == korva::kStoreRegulator2Settings);
 }
 
-korva::HidReport Report(korva::fuzzing::Script& script) {
+korva::HidReport Report(FuzzInput& script) {
   const std::vector<std::uint8_t> payload = script.Bytes(script.Byte() % korva::kHidReportSize);
   korva::HidReport report{};
   std::copy(payload.begin(), payload.end(), report.begin() + 1);
@@ -123,13 +123,13 @@ struct UsbWorld {
     if (linkora) linkora->answers.insert(linkora->answers.end(), count, report);
   }
 
-  void Run(korva::fuzzing::Script& script) {
+  void Run(FuzzInput& script) {
     const auto step = static_cast<Step>(script.Byte() % static_cast<std::uint8_t>(Step::Count));
     Take(step, script);
     CheckSettings(step);
   }
 
-  void Take(Step step, korva::fuzzing::Script& script) {
+  void Take(Step step, FuzzInput& script) {
     switch (step) {
       case Step::Tick:
         driver.Tick();
@@ -205,8 +205,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  korva::fuzzing::Script script{data, size};
+  FuzzInput script{data, size};
   UsbWorld world;
-  while (!script.Done() && world.driver.TicksLeft()) world.Run(script);
+  while (!script.Empty() && world.driver.TicksLeft()) world.Run(script);
   return 0;
 }
