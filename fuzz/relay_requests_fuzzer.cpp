@@ -27,11 +27,13 @@
 #include "relay/passwords.h"
 #include "relay/relay_server.h"
 #include "relay/store.h"
+#include "tests/testkit/percent_encoding.h"
 
 namespace {
 
 using namespace korva;
 using namespace korva::relay;
+using korva::testkit::PercentEncoded;
 
 const std::string kHost = "relay.example:8080";
 const std::string kOrigin = "http://" + kHost;
@@ -181,21 +183,6 @@ std::optional<std::string> GivenCsrf(const Answer& answer) {
   if (answer.Status != 200 || !answer.Body.starts_with(kKey)) return std::nullopt;
   const std::size_t end = answer.Body.find('"', kKey.size());
   return answer.Body.substr(kKey.size(), end - kKey.size());
-}
-
-// Every byte but letters and digits as %XX.
-std::string PercentEncoded(std::string_view text) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string encoded;
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (std::isalnum(byte)) {
-      encoded += c;
-    } else {
-      encoded += {'%', kHex[byte >> 4], kHex[byte & 15]};
-    }
-  }
-  return encoded;
 }
 
 // Line breaks would end the request line or a header early: the parts made of input bytes stay whole.

@@ -5,28 +5,14 @@
 
 #include "relay/passwords.h"
 #include "relay/store.h"
+#include "tests/testkit/percent_encoding.h"
 
 namespace korva::relay {
 namespace {
 
-constexpr const char* kHost = "127.0.0.1";
+using testkit::PercentEncoded;
 
-// Every byte but letters and digits as %XX, as a cautious client encodes a query.
-std::string PercentEncoded(std::string_view text) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string encoded;
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (std::isalnum(byte)) {
-      encoded += c;
-    } else {
-      encoded += '%';
-      encoded += kHex[byte >> 4];
-      encoded += kHex[byte & 15];
-    }
-  }
-  return encoded;
-}
+constexpr const char* kHost = "127.0.0.1";
 
 // The value a Set-Cookie header gives to `name`, or "".
 std::string SetCookieValue(const httplib::Result& result, const std::string& name) {
